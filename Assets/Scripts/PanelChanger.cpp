@@ -1,0 +1,715 @@
+#include "PanelChanger.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "Common/Registry.h"
+#include "Common/SaveKeys.h"
+
+namespace game {
+
+namespace {
+// The store page of the review button: https only, host and package id from
+// the scene's settings (or the environment), each checked before use.
+std::string reviewAddress(eng::Engine& e) {
+  const std::string host = e.setting("review.host", "play.google.com");
+  const std::string package = e.setting("review.package", "jp.vornick.escape");
+  auto only = [](const std::string& s, const char* extra) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+      if (c == 0 || (!std::isalnum(c) && !std::strchr(extra, c))) return false;
+    return true;
+  };
+  if (!only(host, ".-") || !only(package, "._")) return {};
+  return "https://" + host + "/store/apps/details?id=" + package;
+}
+
+// y of the strip for each layer: room views, close-ups, desk sub-views.
+float layerY(int layer) { return layer == 1 ? -2000.0f : layer == 2 ? -4000.0f : 0.0f; }
+}  // namespace
+
+void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
+  using C = PanelChanger;
+  d.ref("ButtonStart", &C::ButtonStart)
+      .ref("ButtonContinue", &C::ButtonContinue)
+      .ref("Binette_start", &C::Binette_start)
+      .ref("TitleImage", &C::TitleImage)
+      .ref("TitleImageBlack", &C::TitleImageBlack)
+      .ref("Button_Reset", &C::Button_Reset)
+      .ref("ArrowRight", &C::ArrowRight)
+      .ref("ArrowLeft", &C::ArrowLeft)
+      .ref("ArrowBack", &C::ArrowBack)
+      .ref("ItemBox", &C::ItemBox)
+      .ref("Binette_play", &C::Binette_play)
+      .ref("Button_hint", &C::Button_hint)
+      .ref("Button_home", &C::Button_home)
+      .ref("Home_back", &C::Home_back)
+      .ref("Home_Frame", &C::Home_Frame)
+      .ref("Home_YES", &C::Home_YES)
+      .ref("Home_NO", &C::Home_NO)
+      .ref("Home_text", &C::Home_text)
+      .ref("BlackImage", &C::BlackImage)
+      .ref("WhiteImage", &C::WhiteImage)
+      .ref("GameClearImg", &C::GameClearImg)
+      .ref("Room1_Panel_0_hint1_large", &C::Room1_Panel_0_hint1_large)
+      .ref("Room1_Panel_0_hint2_large", &C::Room1_Panel_0_hint2_large)
+      .ref("Room1_Panel_0_cage_large", &C::Room1_Panel_0_cage_large)
+      .ref("Room1_Panel_1_Desk_large", &C::Room1_Panel_1_Desk_large)
+      .ref("Room1_Panel_1_Hole_large", &C::Room1_Panel_1_Hole_large)
+      .ref("Room1_Panel_1_Poster_small", &C::Room1_Panel_1_Poster_small)
+      .ref("Room1_Panel_1_Poster_large", &C::Room1_Panel_1_Poster_large)
+      .ref("Room1_Panel_1_HoleIron", &C::Room1_Panel_1_HoleIron)
+      .ref("Room1_Panel_1_DeskHint_large", &C::Room1_Panel_1_DeskHint_large)
+      .ref("Room1_Panel_1_DeskLeft_large", &C::Room1_Panel_1_DeskLeft_large)
+      .ref("Room1_Panel_1_DeskCenter_large", &C::Room1_Panel_1_DeskCenter_large)
+      .ref("Room1_Panel_1_DeskRight_large", &C::Room1_Panel_1_DeskRight_large)
+      .ref("Room1_Panel_1_In_Room2_black", &C::Room1_Panel_1_In_Room2_black)
+      .ref("Room1_Panel_2_Hint1_large", &C::Room1_Panel_2_Hint1_large)
+      .ref("Room1_Panel_2_DoorPanel_large", &C::Room1_Panel_2_DoorPanel_large)
+      .ref("Room1_Panel_2_BBox_large", &C::Room1_Panel_2_BBox_large)
+      .ref("Room1_Panel_2_BBox_large_open", &C::Room1_Panel_2_BBox_large_open)
+      .ref("Room1_Panel_3_Hint1_large", &C::Room1_Panel_3_Hint1_large)
+      .ref("Room1_Panel_3_Hint2_large", &C::Room1_Panel_3_Hint2_large)
+      .ref("Room1_Panel_3_Box_large", &C::Room1_Panel_3_Box_large)
+      .ref("Room2_Panel0_box_large", &C::Room2_Panel0_box_large)
+      .ref("Room2_Panel1_hint_large", &C::Room2_Panel1_hint_large)
+      .ref("Room2_Panel1_wallbox_large", &C::Room2_Panel1_wallbox_large)
+      .ref("Room2_Panel1_wallbox_large_open", &C::Room2_Panel1_wallbox_large_open)
+      .ref("Room2_Panel2_hint1_large", &C::Room2_Panel2_hint1_large)
+      .ref("Room2_Panel3_Pipe_large", &C::Room2_Panel3_Pipe_large)
+      .sound("sound01", &C::sound01)
+      .sound("sound02", &C::sound02)
+      .sound("sound03", &C::sound03)
+      .sound("sound04", &C::sound04)
+      .sound("sound05", &C::sound05)
+      .sound("sound06", &C::sound06)
+      .sound("sound07", &C::sound07)
+      .ref("textMassageBox", &C::textMassageBox)
+      .label("textMassage", &C::textMassage, eng::Need::Optional)
+      .ref("Item_ObjectGreen", &C::Item_ObjectGreen)
+      .ref("Item_key", &C::Item_key)
+      .ref("Item_spana", &C::Item_spana)
+      .ref("Item_totte", &C::Item_totte)
+      .ref("Item_battery", &C::Item_battery)
+      .ref("Item_driver", &C::Item_driver)
+      .ref("Item_ObjRed", &C::Item_ObjRed)
+      .ref("Item_ObjBlue", &C::Item_ObjBlue)
+      .ref("Room1_Panel_1_HoleIron_large", &C::Room1_Panel_1_HoleIron_large)
+      .ref("Room1_Panel_1_DeskLeft_Open", &C::Room1_Panel_1_DeskLeft_Open)
+      .ref("Room1_Panel_1_DeskCenter_open3", &C::Room1_Panel_1_DeskCenter_open3)
+      .ref("Room1_Panel_1_DeskRight_Open", &C::Room1_Panel_1_DeskRight_Open)
+      .ref("Room1_Panel_3_Box_open2", &C::Room1_Panel_3_Box_open2)
+      .ref("Room1_Panel_1_HoleIro_open4", &C::Room1_Panel_1_HoleIro_open4)
+      .ref("Room1_Panel_1_HoleKey", &C::Room1_Panel_1_HoleKey)
+      .ref("Room1_Panel_1_HoleKey_open", &C::Room1_Panel_1_HoleKey_open)
+      .ref("Room2_Panel0_box_large_open", &C::Room2_Panel0_box_large_open)
+      .ref("Room2_Panel3_Pipe_Open2", &C::Room2_Panel3_Pipe_Open2)
+      .ref("Room1_Panel_2_BBox_set", &C::Room1_Panel_2_BBox_set)
+      .ref("Room1_Panel_2_Door_Open2_door_open1", &C::Room1_Panel_2_Door_Open2_door_open1)
+      .ref("Room1_Panel_2_Door_Open2_door_open2", &C::Room1_Panel_2_Door_Open2_door_open2)
+      .ref("DoorPanel_Green", &C::DoorPanel_Green)
+      .ref("DoorPanel_Red", &C::DoorPanel_Red)
+      .ref("DoorPanel_Blue", &C::DoorPanel_Blue)
+      .state("position_val", &C::position_val)
+      .state("position_layer", &C::position_layer)
+      .state("room2_flug", &C::room2_flug)
+      .state("start_flug", &C::start_flug)
+      .state("poster_flg", &C::poster_flg);
+
+  d.handler("OnStartButton", &C::OnStartButton)
+      .handler("OnContinueButton", &C::OnContinueButton)
+      .handler("Button_Reset_Yes_Button", &C::Button_Reset_Yes_Button)
+      .handler("Button_Reset_No_Button", &C::Button_Reset_No_Button)
+      .handler("OnRightArrow", &C::OnRightArrow)
+      .handler("OnLeftArrow", &C::OnLeftArrow)
+      .handler("OnBackArrow", &C::OnBackArrow)
+      .handler("OnclickRoom1Panel0_hint", &C::OnclickRoom1Panel0_hint)
+      .handler("OnclickRoom1Panel0_hint2", &C::OnclickRoom1Panel0_hint2)
+      .handler("OnclickRoom1Panel0_cage", &C::OnclickRoom1Panel0_cage)
+      .handler("OnclickRoom1Panel1_desk", &C::OnclickRoom1Panel1_desk)
+      .handler("OnclickRoom1Panel1_Hole", &C::OnclickRoom1Panel1_Hole)
+      .handler("OnclickRoom1_Panel1_DeskHint", &C::OnclickRoom1_Panel1_DeskHint)
+      .handler("Room1_Panel1_DeskLeft", &C::Room1_Panel1_DeskLeft)
+      .handler("Room1_Panel1_DeskCenter", &C::Room1_Panel1_DeskCenter)
+      .handler("Room1_Panel1_DeskRight", &C::Room1_Panel1_DeskRight)
+      .handler("OnclickRoom1Panel2_Hint", &C::OnclickRoom1Panel2_Hint)
+      .handler("OnclickRoom1Panel2_DoorPanel", &C::OnclickRoom1Panel2_DoorPanel)
+      .handler("OnclickRoom1Panel2_BBox", &C::OnclickRoom1Panel2_BBox)
+      .handler("OnclickRoom1Panel2_BBox_open", &C::OnclickRoom1Panel2_BBox_open)
+      .handler("OnclickRoom1Panel3_hint1", &C::OnclickRoom1Panel3_hint1)
+      .handler("OnclickRoom1Panel3_hint2", &C::OnclickRoom1Panel3_hint2)
+      .handler("OnclickRoom1Panel3_Box", &C::OnclickRoom1Panel3_Box)
+      .handler("Room2_Panel0_Box", &C::Room2_Panel0_Box)
+      .handler("Room2_Panel1_hint", &C::Room2_Panel1_hint)
+      .handler("Room2_Panel1_wallbox", &C::Room2_Panel1_wallbox)
+      .handler("Room2_Panel2_hint1", &C::Room2_Panel2_hint1)
+      .handler("Room2_Panel3_Pipe", &C::Room2_Panel3_Pipe)
+      .handler("Room1_Panel1_IronHole", &C::Room1_Panel1_IronHole)
+      .handler("Room1_Panel1_Poster", &C::Room1_Panel1_Poster)
+      .handler("OnClickRoom1_Panel2_DoorNob", &C::OnClickRoom1_Panel2_DoorNob)
+      .handler("Room1_Panel_1_In_Room2", &C::Room1_Panel_1_In_Room2)
+      .handler("Room2_Panel_2_In_Room1", &C::Room2_Panel_2_In_Room1)
+      .handler("OnClickHomeButton", &C::OnClickHomeButton)
+      .handler("OnClickHome_Yes_Button", &C::OnClickHome_Yes_Button)
+      .handler("OnClickHome_No_Button", &C::OnClickHome_No_Button)
+      .handler("OnClearTitleBackButton", &C::OnClearTitleBackButton)
+      .handler("OnClearReviewButton", &C::OnClearReviewButton)
+      .handler("OnContinueLoad", &C::OnContinueLoad)
+      .handler("OnClickInitialize", &C::OnClickInitialize)
+      .routine("TilteImagesub", &C::TilteImagesub)
+      .routine("TilteImageBlacksub", &C::TilteImageBlacksub)
+      .routine("roopsub", &C::roopsub)
+      .routine("ContinueFade", &C::ContinueFade)
+      .routine("sleep", &C::sleep)
+      .routine("roopsubFadeWhite", &C::roopsubFadeWhite);
+}
+
+// ---- Title screen and game start ----
+
+void PanelChanger::start() {
+  takeSoundSources({&sound01, &sound02, &sound03, &sound04, &sound05, &sound06, &sound07});
+  log("タイトル画面表示");
+  startRoutine("TilteImagesub");
+  startRoutine("TilteImageBlacksub");
+  show(TitleImage);
+  show(TitleImageBlack);
+  engine().tweens().to({TitleImage, eng::TweenSpec::Property::Position, {0, 158, 0}, 1.0, eng::Ease::OutCirc});
+  if (readKey(keys::kVornickClear_Flg, 0) == 1) hide(ButtonContinue);
+  if (readKey(keys::kEventStartFlug, 0) == 0) hide(ButtonContinue);
+}
+
+Routine PanelChanger::TilteImagesub() {
+  co_await wait(0.2);
+  eng::Color c = tintOf(TitleImage);
+  c.a = 0.05f;
+  setTint(TitleImage, c);
+  co_await wait(0.1);
+  for (int i = 0; i < 19; ++i) {
+    c.a += 0.05f;
+    setTint(TitleImage, c);
+    co_await wait(0.1);
+  }
+}
+
+Routine PanelChanger::TilteImageBlacksub() {
+  eng::Color c = tintOf(TitleImageBlack);
+  c.a = 0.01f;
+  setTint(TitleImageBlack, c);
+  co_await wait(0.03);
+  for (int i = 0; i < 69; ++i) {
+    c.a += 0.01f;
+    setTint(TitleImageBlack, c);
+    co_await wait(0.03);
+  }
+}
+
+void PanelChanger::OnStartButton() {
+  tapPulse(ButtonStart);
+  start_flug = readKey(keys::kEventStartFlug);
+  if (start_flug == 1) {
+    log("今までのデータがすべて消去されます。本当に最初からやり直しますか？");
+    play(sound02);
+    show(Button_Reset);
+  } else if (start_flug == 0) {
+    play(sound03);
+    startRoutine("roopsub");
+  }
+}
+
+void PanelChanger::fadeBlack(float amount) {
+  eng::Color c = tintOf(BlackImage);
+  c.a += amount;
+  setTint(BlackImage, c);
+}
+
+Routine PanelChanger::roopsub() {
+  show(BlackImage);
+  co_await wait(0.2);
+  for (int i = 0; i < 10; ++i) {
+    fadeBlack(0.1f);
+    co_await wait(0.05);
+  }
+  co_await wait(0.1);
+  // Full black: enter room 1 and record that a game exists.
+  position_val = -1000;
+  object().position = {-1000, 0, 0};
+  show(ArrowRight);
+  show(ArrowLeft);
+  show(ItemBox);
+  hide(Binette_start);
+  show(Binette_play);
+  show(Button_hint);
+  show(Button_home);
+  start_flug = 1;
+  writeKey(keys::kEventStartFlug, 1);
+  flush();
+  log("セーブしました");
+  for (int i = 0; i < 10; ++i) {
+    fadeBlack(-0.1f);
+    co_await wait(0.05);
+  }
+  hide(BlackImage);
+}
+
+void PanelChanger::OnContinueButton() {
+  tapPulse(ButtonContinue);
+  start_flug = readKey(keys::kEventStartFlug);
+  if (start_flug == 1) {
+    play(sound03);
+    startRoutine("ContinueFade");
+  } else if (start_flug == 0) {
+    log("セーブデータがありません");
+  }
+}
+
+Routine PanelChanger::ContinueFade() {
+  show(BlackImage);
+  for (int i = 0; i < 10; ++i) {
+    fadeBlack(0.1f);
+    co_await wait(0.05);
+  }
+  OnContinueLoad();
+  co_await wait(0.1);
+  for (int i = 0; i < 10; ++i) {
+    fadeBlack(-0.1f);
+    co_await wait(0.05);
+  }
+  hide(BlackImage);
+}
+
+void PanelChanger::Button_Reset_Yes_Button() {
+  hide(Button_Reset);
+  OnClickInitialize();
+  OnStartButton();
+}
+
+void PanelChanger::Button_Reset_No_Button() {
+  play(sound02);
+  hide(Button_Reset);
+}
+
+void PanelChanger::OnInitialPanelChange() {
+  for (Object* o :
+       {Item_ObjectGreen, Item_key, Item_spana, Item_totte, Item_battery, Item_driver, Item_ObjRed, Item_ObjBlue})
+    show(o);
+  for (Object* o : {Room2_Panel0_box_large, Room2_Panel1_hint_large, Room2_Panel1_wallbox_large,
+                    Room2_Panel2_hint1_large, Room2_Panel3_Pipe_large})
+    hide(o);
+  hide(Room1_Panel_0_hint1_large);
+  hide(Room1_Panel_0_hint2_large);
+  show(Room1_Panel_0_cage_large);
+  show(Room1_Panel_1_Desk_large);
+  show(Room1_Panel_1_Hole_large);
+  for (Object* o : {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskCenter_large,
+                    Room1_Panel_1_DeskRight_large})
+    hide(o);
+  show(Room1_Panel_1_Poster_small);
+  show(Room1_Panel_1_Poster_large);
+  for (Object* o :
+       {Room1_Panel_1_HoleIron, Room1_Panel_1_HoleIro_open4, Room1_Panel_1_HoleKey, Room1_Panel_1_In_Room2_black})
+    hide(o);
+  hide(Room1_Panel_2_DoorPanel_large);
+  hide(Room1_Panel_2_Hint1_large);
+  hide(Room1_Panel_2_BBox_large);
+  show(Room1_Panel_2_BBox_large_open);
+  hide(Room1_Panel_3_Hint1_large);
+  hide(Room1_Panel_3_Hint2_large);
+  hide(Room1_Panel_3_Box_large);
+  poster_flg = 0;
+  position_val = 0;
+  position_layer = 0;
+  room2_flug = 0;
+  start_flug = 0;
+  EraseText();
+}
+
+// ---- Navigation ----
+
+void PanelChanger::HideArrows() {
+  hide(ArrowRight);
+  hide(ArrowLeft);
+  hide(ArrowBack);
+}
+
+void PanelChanger::BackArrows() {
+  hide(ArrowRight);
+  hide(ArrowLeft);
+  show(ArrowBack);
+}
+
+void PanelChanger::EraseText() { setMessage(textMassageBox, textMassage, ""); }
+
+void PanelChanger::placeStrip() { object().position = {static_cast<float>(position_val), layerY(position_layer), 0}; }
+
+void PanelChanger::placeStrip(int layer) { object().position = {static_cast<float>(position_val), layerY(layer), 0}; }
+
+static std::string xyLine(int x, int layer) { return "X=" + std::to_string(x) + " Y=" + std::to_string(layer); }
+
+void PanelChanger::OnRightArrow() {
+  EraseText();
+  tapPulse(ArrowRight);
+  int x = position_val;
+  if (room2_flug == 0)
+    x = x == -4000 ? -1000 : x - 1000;
+  else if (room2_flug == 1)
+    x = x == -8000 ? -5000 : x - 1000;
+  else
+    return;
+  position_val = x;
+  object().position = {static_cast<float>(x), 0, 0};
+  play(sound01);
+  if (room2_flug == 0) log(xyLine(position_val, position_layer));
+}
+
+void PanelChanger::OnLeftArrow() {
+  EraseText();
+  tapPulse(ArrowLeft);
+  int x = position_val;
+  bool wrapped = false;
+  if (room2_flug == 0) {
+    wrapped = x == -1000;
+    x = wrapped ? -4000 : x + 1000;
+  } else if (room2_flug == 1) {
+    wrapped = x == -5000;
+    x = wrapped ? -8000 : x + 1000;
+  } else {
+    return;
+  }
+  position_val = x;
+  object().position = {static_cast<float>(x), 0, 0};
+  play(sound01);
+  if (room2_flug == 0 && !wrapped) log(xyLine(position_val, position_layer));
+}
+
+void PanelChanger::OnBackArrow() {
+  EraseText();
+  play(sound01);
+  switch (position_layer) {
+    case 0:
+      show(ArrowRight);
+      show(ArrowLeft);
+      hide(ArrowBack);
+      break;
+    case 1:
+      placeStrip(0);
+      position_layer = 0;
+      show(ArrowRight);
+      show(ArrowLeft);
+      hide(ArrowBack);
+      for (Object* o :
+           {Room1_Panel_0_hint1_large, Room1_Panel_0_hint2_large, Room1_Panel_0_cage_large, Room1_Panel_1_Desk_large,
+            Room1_Panel_1_Hole_large, Room1_Panel_2_DoorPanel_large, Room1_Panel_2_Hint1_large,
+            Room1_Panel_2_BBox_large, Room1_Panel_3_Hint1_large, Room1_Panel_3_Hint2_large, Room1_Panel_3_Box_large,
+            Room2_Panel0_box_large, Room2_Panel1_hint_large, Room2_Panel1_wallbox_large, Room2_Panel2_hint1_large,
+            Room2_Panel3_Pipe_large})
+        hide(o);
+      break;
+    case 2:
+      placeStrip(1);
+      position_layer = 1;
+      show(ArrowBack);
+      for (Object* o : {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskCenter_large,
+                        Room1_Panel_1_DeskRight_large})
+        hide(o);
+      break;
+    default:
+      return;
+  }
+  log(xyLine(position_val, position_layer));
+}
+
+// ---- Close-up views ----
+
+void PanelChanger::openView(SoundSource* sound, Object* view, std::initializer_list<Object*> others, int layer) {
+  play(sound);
+  show(view);
+  for (Object* o : others) hide(o);
+  placeStrip(layer);
+  position_layer = layer;
+  BackArrows();
+}
+
+void PanelChanger::OnclickRoom1Panel0_hint() {
+  openView(sound01, Room1_Panel_0_hint1_large, {Room1_Panel_0_hint2_large, Room1_Panel_0_cage_large}, 1);
+}
+void PanelChanger::OnclickRoom1Panel0_hint2() {
+  openView(sound01, Room1_Panel_0_hint2_large, {Room1_Panel_0_hint1_large, Room1_Panel_0_cage_large}, 1);
+}
+void PanelChanger::OnclickRoom1Panel0_cage() {
+  openView(sound01, Room1_Panel_0_cage_large, {Room1_Panel_0_hint1_large, Room1_Panel_0_hint2_large}, 1);
+}
+void PanelChanger::OnclickRoom1Panel1_desk() {
+  openView(sound01, Room1_Panel_1_Desk_large, {Room1_Panel_1_Hole_large}, 1);
+}
+void PanelChanger::OnclickRoom1Panel1_Hole() {
+  openView(sound01, Room1_Panel_1_Hole_large, {Room1_Panel_1_Desk_large}, 1);
+}
+void PanelChanger::OnclickRoom1_Panel1_DeskHint() {
+  openView(sound01, Room1_Panel_1_DeskHint_large,
+           {Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskCenter_large, Room1_Panel_1_DeskRight_large}, 2);
+}
+void PanelChanger::Room1_Panel1_DeskLeft() {
+  openView(sound01, Room1_Panel_1_DeskLeft_large,
+           {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskCenter_large, Room1_Panel_1_DeskRight_large}, 2);
+}
+void PanelChanger::Room1_Panel1_DeskCenter() {
+  openView(sound01, Room1_Panel_1_DeskCenter_large,
+           {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskRight_large}, 2);
+}
+void PanelChanger::Room1_Panel1_DeskRight() {
+  openView(sound01, Room1_Panel_1_DeskRight_large,
+           {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskCenter_large}, 2);
+}
+void PanelChanger::OnclickRoom1Panel2_Hint() {
+  openView(sound01, Room1_Panel_2_Hint1_large,
+           {Room1_Panel_2_DoorPanel_large, Room1_Panel_2_BBox_large, Room1_Panel_2_BBox_large_open}, 1);
+}
+void PanelChanger::OnclickRoom1Panel2_DoorPanel() {
+  openView(sound01, Room1_Panel_2_DoorPanel_large,
+           {Room1_Panel_2_Hint1_large, Room1_Panel_2_BBox_large, Room1_Panel_2_BBox_large_open}, 1);
+}
+void PanelChanger::OnclickRoom1Panel2_BBox() {
+  openView(sound01, Room1_Panel_2_BBox_large,
+           {Room1_Panel_2_DoorPanel_large, Room1_Panel_2_Hint1_large, Room1_Panel_2_BBox_large_open}, 1);
+}
+void PanelChanger::OnclickRoom1Panel2_BBox_open() {
+  openView(sound06, Room1_Panel_2_BBox_large_open,
+           {Room1_Panel_2_DoorPanel_large, Room1_Panel_2_Hint1_large, Room1_Panel_2_BBox_large}, 1);
+}
+void PanelChanger::OnclickRoom1Panel3_hint1() {
+  openView(sound01, Room1_Panel_3_Hint1_large, {Room1_Panel_3_Hint2_large, Room1_Panel_3_Box_large}, 1);
+}
+void PanelChanger::OnclickRoom1Panel3_hint2() {
+  openView(sound01, Room1_Panel_3_Hint2_large, {Room1_Panel_3_Hint1_large, Room1_Panel_3_Box_large}, 1);
+}
+void PanelChanger::OnclickRoom1Panel3_Box() {
+  openView(sound01, Room1_Panel_3_Box_large, {Room1_Panel_3_Hint1_large, Room1_Panel_3_Hint2_large}, 1);
+}
+void PanelChanger::Room2_Panel0_Box() { openView(sound01, Room2_Panel0_box_large, {}, 1); }
+void PanelChanger::Room2_Panel1_hint() { openView(sound01, Room2_Panel1_hint_large, {}, 1); }
+void PanelChanger::Room2_Panel1_wallbox() { openView(sound01, Room2_Panel1_wallbox_large, {}, 1); }
+void PanelChanger::Room2_Panel2_hint1() { openView(sound01, Room2_Panel2_hint1_large, {}, 1); }
+void PanelChanger::Room2_Panel3_Pipe() { openView(sound01, Room2_Panel3_Pipe_large, {}, 1); }
+
+void PanelChanger::Room1_Panel1_IronHole() {
+  EraseText();
+  play(sound01);
+  show(Room1_Panel_1_HoleIron);
+  BackArrows();
+}
+
+void PanelChanger::OnClickRoom1_Panel2_DoorNob() {
+  play(sound04);
+  setMessage(textMassageBox, textMassage, "ドアは開かないようだ");
+  log("Click:OnClickRoom1_Panel2_DoorNob");
+}
+
+void PanelChanger::Room1_Panel1_Poster() {
+  switch (poster_flg) {
+    case 0:
+      setMessage(textMassageBox, textMassage, "ただのポスターのようだ");
+      poster_flg = 1;
+      break;
+    case 1:
+      setMessage(textMassageBox, textMassage, "ただのポスターに見えるが....");
+      poster_flg = 2;
+      break;
+    case 2:
+      setMessage(textMassageBox, textMassage, "....");
+      poster_flg = 3;
+      break;
+    default:
+      // The count stops at 3: from then on every tap peels the poster off.
+      setMessage(textMassageBox, textMassage, "ポスターをはがすと金庫のような扉が現れた");
+      play(sound05);
+      hide(Room1_Panel_1_Poster_small);
+      hide(Room1_Panel_1_Poster_large);
+      writeKey(keys::kEventPoster, 1);
+      flush();
+      break;
+  }
+  log("poster_flg = " + std::to_string(poster_flg));
+}
+
+// ---- The passage between the rooms ----
+
+void PanelChanger::Room1_Panel_1_In_Room2() {
+  EraseText();
+  startRoutine("sleep");
+  room2_flug = 1;
+  position_val = -5000;
+  object().position = {-5000, 0, 0};
+  position_layer = 0;
+}
+
+void PanelChanger::Room2_Panel_2_In_Room1() {
+  EraseText();
+  startRoutine("sleep");
+  position_val = -4000;
+  object().position = {-4000, 0, 0};
+  room2_flug = 0;
+}
+
+Routine PanelChanger::sleep() {
+  setMessage(textMassageBox, textMassage, "トンネルに入った");
+  hide(Button_hint);
+  hide(Button_home);
+  hide(ArrowRight);
+  hide(ArrowLeft);
+  hide(ArrowBack);
+  play(sound07);
+  show(Room1_Panel_1_In_Room2_black);
+  log("トンネルを渡る");
+  co_await wait(3);
+  hide(Room1_Panel_1_In_Room2_black);
+  startRoutine("roopsubFadeWhite");
+}
+
+Routine PanelChanger::roopsubFadeWhite() {
+  eng::Color c = tintOf(WhiteImage);
+  c.a = 1;
+  show(WhiteImage);
+  show(Button_hint);
+  show(Button_home);
+  show(ArrowRight);
+  show(ArrowLeft);
+  hide(ArrowBack);
+  // The label last taken, not a fresh look-up.
+  if (textMassage) textMassage->text = "";
+  for (int i = 0; i < 100; ++i) {
+    c.a -= 0.01f;
+    setTint(WhiteImage, c);
+    co_await wait(0.01);
+  }
+  hide(WhiteImage);
+}
+
+// ---- Home dialog and ending screen ----
+
+void PanelChanger::OnClickHomeButton() {
+  play(sound02);
+  for (Object* o : {Home_back, Home_Frame, Home_YES, Home_NO, Home_text}) show(o);
+  log("ホームに戻るボタンを押す");
+  setMessage(Home_text, textMassage, "タイトル画面に戻りますか？");
+  HideArrows();
+}
+
+void PanelChanger::OnClickHome_No_Button() {
+  play(sound02);
+  for (Object* o : {Home_back, Home_Frame, Home_YES, Home_NO, Home_text}) hide(o);
+  if (position_layer == 0) {
+    show(ArrowRight);
+    show(ArrowLeft);
+  } else if (position_layer == 1 || position_layer == 2) {
+    show(ArrowBack);
+  }
+  EraseText();
+}
+
+void PanelChanger::OnClickHome_Yes_Button() {
+  log("スタート画面に戻ります");
+  room2_flug = 0;
+  position_val = 0;
+  object().position = {0, 0, 0};
+  for (Object* o : {ArrowRight, ArrowLeft, ArrowBack, ItemBox}) hide(o);
+  show(Binette_start);
+  for (Object* o : {Binette_play, Button_home, Button_hint, Home_back, Home_Frame, Home_YES, Home_NO, Home_text})
+    hide(o);
+  EraseText();
+  if (readKey(keys::kEventStartFlug, 0) == 1) show(ButtonContinue);
+}
+
+void PanelChanger::OnClearTitleBackButton() {
+  log("スタート画面に戻ります");
+  position_val = 0;
+  object().position = {0, 0, 0};
+  for (Object* o : {ArrowRight, ArrowLeft, ArrowBack, ItemBox}) hide(o);
+  show(Binette_start);
+  for (Object* o : {Binette_play, Button_home, Button_hint, GameClearImg, ButtonContinue}) hide(o);
+}
+
+void PanelChanger::OnClearReviewButton() {
+  const std::string url = reviewAddress(engine());
+  if (!engine().web().open(url)) log("ストアのアドレスを開けませんでした: " + url);
+}
+
+// ---- Saved progress ----
+
+void PanelChanger::restoreSavedWorld() {
+  // The inventory's own restore (OnLoadItem on the "ItemBox" object) comes
+  // with the inventory component.
+  struct Step {
+    const char* key;
+    int value;
+    const char* line;
+    std::initializer_list<Object*> objects;
+    bool show;
+  };
+  const Step steps[] = {
+      {keys::kEventDeskLeftKey, 1, "机左クリア後の状態をロードします", {Room1_Panel_1_DeskLeft_Open}, true},
+      {keys::kEventDeskRightKey, 1, "机右クリア後の状態をロードします", {Room1_Panel_1_DeskRight_Open}, true},
+      {keys::kItemObjectTotte, 3, "取っ手使用後の状態をロードします", {Room1_Panel_1_DeskCenter_open3}, true},
+      {keys::kEventPoster,
+       1,
+       "ポスタークリア後の状態をロードします",
+       {Room1_Panel_1_Poster_small, Room1_Panel_1_Poster_large},
+       false},
+      {keys::kEventKeyHole,
+       1,
+       "円形の数字をクリアした後の状態をロードします",
+       {Room1_Panel_1_HoleIron_large, Room1_Panel_1_HoleIro_open4, Room1_Panel_1_HoleKey},
+       true},
+      {keys::kItemObjectKey, 3, "鍵アイテムを使用した後の状態をロードします", {Room1_Panel_1_HoleKey_open}, true},
+      {keys::kItemObjectDriver, 3, "ドライバーを使用した後の状態をロードします", {Room1_Panel_3_Box_open2}, true},
+      {keys::kItemObjectBattery,
+       3,
+       "電池を使用した後の状態をロードします",
+       {Room1_Panel_2_BBox_set, Room1_Panel_2_Door_Open2_door_open1, Room1_Panel_2_Door_Open2_door_open2},
+       true},
+      {keys::kItemObjectGreen, 3, "緑石を使用した後の状態をロードします", {DoorPanel_Green}, true},
+      {keys::kItemObjectBlue, 3, "青石を使用した後の状態をロードします", {DoorPanel_Blue}, true},
+      {keys::kItemObjectRed, 3, "赤石を使用した後の状態をロードします", {DoorPanel_Red}, true},
+      {keys::kEventCircleBox, 1, "サークルボックスを開けた後の状態をロードします", {Room2_Panel0_box_large_open}, true},
+      {keys::kEventWallBox,
+       1,
+       "ウォールボックスを開けた後の状態をロードします",
+       {Room2_Panel1_wallbox_large_open},
+       true},
+      {keys::kItemObjectSpana, 3, "スパナを使用後の状態をロードします", {Room2_Panel3_Pipe_Open2}, true},
+  };
+  for (const Step& s : steps) {
+    if (readKey(s.key) != s.value) continue;
+    log(s.line);
+    for (Object* o : s.objects) o->setShown(s.show);
+  }
+}
+
+void PanelChanger::resetOtherComponents() {
+  // The inventory, field items and locks reset themselves here once they
+  // exist; the view controller's own share ran first.
+}
+
+void PanelChanger::OnContinueLoad() {
+  position_val = -1000;
+  object().position = {-1000, 0, 0};
+  show(ArrowRight);
+  show(ArrowLeft);
+  show(ItemBox);
+  hide(Binette_start);
+  show(Binette_play);
+  show(Button_hint);
+  show(Button_home);
+  restoreSavedWorld();
+}
+
+void PanelChanger::OnClickInitialize() {
+  OnInitialPanelChange();
+  resetOtherComponents();
+  log("セーブデータを削除しました");
+  engine().store().deleteAll();
+}
+
+VORNICK_COMPONENT(PanelChanger);
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// The script driver: one command a line, each printing command writes one
+// JSON object on one line. docs/driver.md describes the protocol.
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "Session.h"
+#include "audio/Audio.h"
+#include "log/Log.h"
+#include "web/Web.h"
+
+namespace vk {
+
+struct Recorders {
+  eng::RecordingAudio& audio;
+  eng::RecordingLog& log;
+  eng::RecordingWebOpener& web;
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(Session& session, Recorders rec, std::ostream& out) : session_(session), rec_(rec), out_(out) {}
+
+  // Runs every line; returns the exit code (0, or 2 after a bad line).
+  int run(std::istream& in);
+  // Runs one line (1-based number for messages); false after an error, which
+  // has been printed.
+  bool line(const std::string& text, int number);
+
+  // Writes a PNG of the current frame; set by front-ends that can draw.
+  std::function<bool(const std::string& file, std::string& error)> screenshot;
+
+ private:
+  bool fail(const std::string& message, int number);
+  bool pointer(const std::string& verb, const std::string& name, int number);
+
+  Session& session_;
+  Recorders rec_;
+  std::ostream& out_;
+};
+
+}  // namespace vk

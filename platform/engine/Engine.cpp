@@ -1,0 +1,128 @@
+#include "engine/Engine.h"
+
+#include <stdexcept>
+
+namespace eng {
+
+Engine::~Engine() {
+  // Routines and calls may refer to components: drop them first.
+  scheduler_ = Scheduler();
+}
+
+std::string Engine::setting(const std::string& key, const std::string& fallback) const {
+  auto it = settings.find(key);
+  return it == settings.end() ? fallback : it->second;
+}
+
+std::vector<Component*> Engine::components() const {
+  std::vector<Component*> out;
+  scene_.forEach([&](Object& o) {
+    for (auto& c : o.components) out.push_back(c.get());
+  });
+  return out;
+}
+
+void Engine::start() {
+  if (started_) return;
+  started_ = true;
+  for (Component* c : components()) c->start();
+}
+
+bool Engine::anyUpdating() const {
+  // Components that override update() are few; they keep the loop awake while
+  // their object is visible.
+  for (Component* c : components())
+    if (c->wantsUpdates() && c->object().visible()) return true;
+  return false;
+}
+
+void Engine::frame(double dt) {
+  scheduler_.advance(dt);
+  for (Component* c : components())
+    if (c->object().visible()) c->update(dt);
+  scheduler_.runDelayedCalls();
+  scheduler_.runRoutines();
+  tweens_.step(dt);
+}
+
+bool Engine::contains(const Object& o, Vec2 world) const {
+  const Vec2 local = o.worldTransform().inverse().apply(world);
+  return local.x >= -o.size.x / 2 && local.x <= o.size.x / 2 && local.y >= -o.size.y / 2 && local.y <= o.size.y / 2;
+}
+
+Object* Engine::hitTest(Vec2 screen) const {
+  const Vec2 world = scene_.screenToWorld(screen);
+  const auto order = scene_.treeOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Object* o = *it;
+    if ((o->button || o->blocksTaps) && o->visible() && contains(*o, world)) return o;
+  }
+  return nullptr;
+}
+
+Vec2 Engine::screenCentre(const Object& o) const {
+  const Vec2 w = o.worldTransform().apply({0, 0});
+  return scene_.worldToScreen(w);
+}
+
+bool Engine::onScreen(Vec2 s) const {
+  return s.x >= 0 && s.y >= 0 && s.x <= scene_.designWidth && s.y <= scene_.designHeight;
+}
+
+void Engine::run(const std::vector<Binding>& bindings) {
+  // Copy: a handler may change the scene, never the bindings, but be safe.
+  const std::vector<Binding> list = bindings;
+  for (const Binding& b : list) {
+    switch (b.kind) {
+      case Binding::Kind::Call:
+        b.component->call(b.handler, b.arg);
+        break;
+      case Binding::Kind::Show:
+        b.target->show();
+        break;
+      case Binding::Kind::Hide:
+        b.target->hide();
+        break;
+    }
+  }
+}
+
+void Engine::press(Vec2 screen) {
+  pressed_ = hitTest(screen);
+  if (pressed_ && pressed_->button) run(pressed_->button->onPress);
+}
+
+void Engine::release(Vec2 screen) {
+  Object* was = std::exchange(pressed_, nullptr);
+  if (!was || !was->button) return;
+  run(was->button->onRelease);
+  if (hitTest(screen) == was) run(was->button->onTap);
+}
+
+// Component helpers that need the engine.
+
+void Component::invoke(const std::string& name, double seconds) {
+  const MethodInfo* m = type_->method(name);
+  if (!m || m->kind == MethodKind::Routine || m->kind == MethodKind::HandlerInt || m->kind == MethodKind::HandlerEnum)
+    throw std::logic_error(type_->name + " has no method \"" + name + "\" without arguments for a delayed call");
+  engine_->scheduler().delay(
+      seconds, [this, m] { m->invoke(*this, 0); }, type_->name + "." + name);
+}
+
+void Component::startRoutine(const std::string& name) {
+  const MethodInfo* m = type_->method(name);
+  if (!m || m->kind != MethodKind::Routine)
+    throw std::logic_error(type_->name + " has no timed routine \"" + name + "\"");
+  engine_->scheduler().start(m->startRoutine(*this));
+}
+
+void Component::call(const std::string& name, int arg) {
+  const MethodInfo* m = type_->method(name);
+  if (!m) throw std::logic_error(type_->name + " has no method \"" + name + "\"");
+  if (m->kind == MethodKind::Routine)
+    engine_->scheduler().start(m->startRoutine(*this));
+  else
+    m->invoke(*this, arg);
+}
+
+}  // namespace eng

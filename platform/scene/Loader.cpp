@@ -1,0 +1,723 @@
+#include "scene/Loader.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "audio/Audio.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace eng {
+
+namespace {
+
+std::string lineColumn(const std::string& text, size_t byte) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// Reads and parses a JSON file; on failure returns false with a message.
+bool readJson(const fs::path& path, json& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path.string() + ": cannot be read";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  try {
+    out = json::parse(text);
+  } catch (const json::parse_error& e) {
+    std::string what = e.what();
+    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+    error = path.string() + ": " + lineColumn(text, e.byte ? e.byte - 1 : 0) + ": " + what;
+    return false;
+  }
+  return true;
+}
+
+struct Pending {
+  const json* entry;
+  std::string file;
+  std::string where;
+  Object* object;
+};
+
+class Loader {
+ public:
+  Loader(Engine& e, const ComponentRegistry& r) : engine_(e), registry_(r) {}
+
+  void load(const LoadOptions& opt);
+
+ private:
+  void error(const std::string& file, const std::string& where, const std::string& msg) {
+    errors_.push_back(file + ": " + where + ": " + msg);
+  }
+  void createTree(const json& j, Object* parent, const std::string& file, const std::string& where);
+  void readProperties(const json& j, Object& o, const std::string& file, const std::string& where);
+  void addExtras(const json& j, Object& o, const std::string& file, const std::string& where);
+  bool vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where, const char* key);
+  bool color(const json& j, Color& out, const std::string& file, const std::string& where, const char* key);
+  void sounds(const Pending& p);
+  void components(const Pending& p);
+  void fields(const Pending& p, const json& spec, Component& c, const std::string& where);
+  void button(const Pending& p);
+  void bindings(const json& list, std::vector<Binding>& out, const Pending& p, const std::string& where);
+
+  Engine& engine_;
+  const ComponentRegistry& registry_;
+  fs::path assetRoot_;
+  std::set<std::string> clips_;
+  std::map<std::string, std::string> definedAt_;
+  std::vector<Pending> pending_;
+  // Components created from a Pending, with the spec they were made from.
+  std::vector<std::tuple<Component*, const json*, Pending, std::string>> made_;
+  std::vector<std::unique_ptr<json>> documents_;
+  std::vector<std::string> errors_;
+};
+
+const std::set<std::string> kObjectKeys = {"name",   "parent",     "shown",    "pos",        "scale",
+                                           "rot",    "size",       "image",    "label",      "button",
+                                           "sounds", "components", "children", "blocksTaps", "note"};
+const std::set<std::string> kExtendKeys = {"extend", "sounds", "components", "children", "button", "note"};
+
+bool Loader::vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where,
+                 const char* key) {
+  if (!j.is_array() || j.size() < 2 || j.size() > n) {
+    error(file, where, std::string("\"") + key + "\" must be an array of " + (n == 2 ? "2" : "2 or 3") + " numbers");
+    return false;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) {
+      error(file, where, std::string("\"") + key + "\" must hold numbers");
+      return false;
+    }
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+bool Loader::color(const json& j, Color& out, const std::string& file, const std::string& where, const char* key) {
+  float c[4] = {1, 1, 1, 1};
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
+    error(file, where, std::string("\"") + key + "\" must be [r, g, b] or [r, g, b, a] with values from 0 to 1");
+    return false;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) {
+      error(file, where, std::string("\"") + key + "\" must hold numbers");
+      return false;
+    }
+    c[i] = j[i].get<float>();
+  }
+  out = {c[0], c[1], c[2], c[3]};
+  return true;
+}
+
+void Loader::readProperties(const json& j, Object& o, const std::string& file, const std::string& where) {
+  for (auto& [k, v] : j.items())
+    if (!kObjectKeys.count(k)) error(file, where, "unknown key \"" + k + "\"");
+  if (j.contains("shown")) {
+    if (j["shown"].is_boolean())
+      o.setShown(j["shown"].get<bool>());
+    else
+      error(file, where, "\"shown\" must be true or false");
+  }
+  if (j.contains("blocksTaps")) {
+    if (j["blocksTaps"].is_boolean())
+      o.blocksTaps = j["blocksTaps"].get<bool>();
+    else
+      error(file, where, "\"blocksTaps\" must be true or false");
+  }
+  if (j.contains("pos")) vec(j["pos"], 3, &o.position.x, file, where, "pos");
+  if (j.contains("scale")) vec(j["scale"], 3, &o.scale.x, file, where, "scale");
+  if (j.contains("rot")) {
+    if (j["rot"].is_number())
+      o.rotation.z = j["rot"].get<float>();
+    else
+      vec(j["rot"], 3, &o.rotation.x, file, where, "rot");
+  }
+  if (j.contains("size")) vec(j["size"], 2, &o.size.x, file, where, "size");
+
+  if (j.contains("image")) {
+    const json& im = j["image"];
+    const std::string w = where + ".image";
+    if (!im.is_object()) {
+      error(file, w, "must be an object");
+    } else {
+      o.image = std::make_unique<Image>();
+      for (auto& [k, v] : im.items()) {
+        if (k == "tint") {
+          color(v, o.image->tint, file, w, "tint");
+        } else if (k == "shape") {
+          const std::string s = v.is_string() ? v.get<std::string>() : "";
+          if (s == "rect")
+            o.image->shape = Shape::Rect;
+          else if (s == "roundrect")
+            o.image->shape = Shape::RoundRect;
+          else if (s == "ellipse")
+            o.image->shape = Shape::Ellipse;
+          else if (s == "none")
+            o.image->shape = Shape::None;
+          else
+            error(file, w, "\"shape\" must be \"rect\", \"roundrect\", \"ellipse\" or \"none\"");
+        } else if (k == "radius") {
+          if (v.is_number())
+            o.image->cornerRadius = v.get<float>();
+          else
+            error(file, w, "\"radius\" must be a number");
+        } else if (k == "svg") {
+          if (!v.is_string()) {
+            error(file, w, "\"svg\" must be a path");
+          } else {
+            o.image->svg = v.get<std::string>();
+            const fs::path rel(o.image->svg);
+            if (rel.is_absolute() || o.image->svg.find("..") != std::string::npos)
+              error(file, w, "\"svg\" must be a path inside the assets folder");
+            else if (!fs::exists(assetRoot_ / rel))
+              error(file, w, "vector image \"" + o.image->svg + "\" not found in " + assetRoot_.string());
+          }
+        } else {
+          error(file, w, "unknown key \"" + k + "\"");
+        }
+      }
+    }
+  }
+  if (j.contains("label")) {
+    const json& lb = j["label"];
+    const std::string w = where + ".label";
+    if (!lb.is_object()) {
+      error(file, w, "must be an object");
+    } else {
+      o.label = std::make_unique<Label>();
+      for (auto& [k, v] : lb.items()) {
+        if (k == "text") {
+          if (v.is_string())
+            o.label->text = v.get<std::string>();
+          else
+            error(file, w, "\"text\" must be a string");
+        } else if (k == "enabled") {
+          if (v.is_boolean())
+            o.label->enabled = v.get<bool>();
+          else
+            error(file, w, "\"enabled\" must be true or false");
+        } else if (k == "fontSize") {
+          if (v.is_number() && v.get<float>() > 0)
+            o.label->fontSize = v.get<float>();
+          else
+            error(file, w, "\"fontSize\" must be a positive number");
+        } else if (k == "lineSpacing") {
+          if (v.is_number() && v.get<float>() > 0)
+            o.label->lineSpacing = v.get<float>();
+          else
+            error(file, w, "\"lineSpacing\" must be a positive number");
+        } else if (k == "color") {
+          color(v, o.label->color, file, w, "color");
+        } else if (k == "align") {
+          const std::string s = v.is_string() ? v.get<std::string>() : "";
+          if (s == "left")
+            o.label->align = Align::Left;
+          else if (s == "center")
+            o.label->align = Align::Center;
+          else if (s == "right")
+            o.label->align = Align::Right;
+          else
+            error(file, w, "\"align\" must be \"left\", \"center\" or \"right\"");
+        } else {
+          error(file, w, "unknown key \"" + k + "\"");
+        }
+      }
+    }
+  }
+}
+
+void Loader::createTree(const json& j, Object* parent, const std::string& file, const std::string& where) {
+  if (!j.is_object()) {
+    error(file, where, "an object entry must be a JSON object");
+    return;
+  }
+  if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
+    error(file, where, "an object needs a \"name\"");
+    return;
+  }
+  const std::string name = j["name"].get<std::string>();
+  const std::string here = where + " \"" + name + "\"";
+  if (auto it = definedAt_.find(name); it != definedAt_.end()) {
+    error(file, here, "duplicate object name (first defined at " + it->second + ")");
+    return;
+  }
+  if (j.contains("parent")) {
+    if (parent) {
+      error(file, here, "\"parent\" is only for top-level entries; this one is a child already");
+    } else if (!j["parent"].is_string() || !(parent = engine_.scene().get(j["parent"].get<std::string>()))) {
+      error(file, here,
+            "parent " + j["parent"].dump() +
+                " is not an object defined before this one (files load in the order scene.json lists them)");
+      return;
+    }
+  }
+  definedAt_[name] = file + ": " + where;
+  Object& o = engine_.scene().create(name, parent);
+  readProperties(j, o, file, here);
+  pending_.push_back({&j, file, here, &o});
+  addExtras(j, o, file, here);
+}
+
+void Loader::addExtras(const json& j, Object& o, const std::string& file, const std::string& where) {
+  if (!j.contains("children")) return;
+  if (!j["children"].is_array()) {
+    error(file, where, "\"children\" must be a list");
+    return;
+  }
+  for (size_t i = 0; i < j["children"].size(); ++i)
+    createTree(j["children"][i], &o, file, where + ".children[" + std::to_string(i) + "]");
+}
+
+void Loader::sounds(const Pending& p) {
+  const json& j = *p.entry;
+  if (!j.contains("sounds")) return;
+  if (!j["sounds"].is_array()) {
+    error(p.file, p.where, "\"sounds\" must be a list of clip names");
+    return;
+  }
+  for (size_t i = 0; i < j["sounds"].size(); ++i) {
+    const json& c = j["sounds"][i];
+    const std::string w = p.where + ".sounds[" + std::to_string(i) + "]";
+    if (!c.is_string()) {
+      error(p.file, w, "a sound source is given by its clip's name");
+      continue;
+    }
+    if (!clips_.count(c.get<std::string>())) error(p.file, w, "unknown clip \"" + c.get<std::string>() + "\"");
+    const int index = static_cast<int>(p.object->sounds.size());
+    p.object->sounds.push_back(std::make_unique<SoundSource>(p.object, index, c.get<std::string>(), &engine_.audio()));
+  }
+}
+
+void Loader::components(const Pending& p) {
+  const json& j = *p.entry;
+  if (!j.contains("components")) return;
+  if (!j["components"].is_array()) {
+    error(p.file, p.where, "\"components\" must be a list");
+    return;
+  }
+  for (size_t i = 0; i < j["components"].size(); ++i) {
+    const json& c = j["components"][i];
+    const std::string w = p.where + ".components[" + std::to_string(i) + "]";
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+      error(p.file, w, "a component needs a \"type\"");
+      continue;
+    }
+    const std::string type = c["type"].get<std::string>();
+    const TypeInfo* t = registry_.find(type);
+    if (!t) {
+      error(p.file, w, "unknown component type \"" + type + "\"");
+      continue;
+    }
+    for (auto& [k, v] : c.items())
+      if (k != "type" && k != "fields" && k != "note") error(p.file, w + " " + type, "unknown key \"" + k + "\"");
+    auto comp = t->create();
+    comp->attach(p.object, &engine_, t);
+    made_.emplace_back(comp.get(), &c, p, w + " " + type);
+    p.object->components.push_back(std::move(comp));
+  }
+}
+
+void Loader::fields(const Pending& p, const json& spec, Component& comp, const std::string& where) {
+  const TypeInfo& t = comp.type();
+  std::set<std::string> given;
+  if (spec.contains("fields")) {
+    if (!spec["fields"].is_object()) {
+      error(p.file, where, "\"fields\" must be an object of field names");
+      return;
+    }
+    for (auto& [name, v] : spec["fields"].items()) {
+      const std::string w = where + ".fields." + name;
+      const FieldInfo* f = t.field(name);
+      if (!f) {
+        error(p.file, w, "unknown field of " + t.name);
+        continue;
+      }
+      if (f->need == Need::Internal) {
+        error(p.file, w, "is set by " + t.name + " itself and cannot be given in the scene");
+        continue;
+      }
+      given.insert(name);
+      void* addr = f->address(comp);
+      if (v.is_null()) {
+        if (f->need == Need::Required) error(p.file, w, "must be set");
+        continue;
+      }
+      switch (f->kind) {
+        case FieldKind::Object: {
+          Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
+          if (!o) error(p.file, w, "unknown object " + v.dump());
+          *static_cast<Object**>(addr) = o;
+          break;
+        }
+        case FieldKind::Label: {
+          Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
+          if (!o)
+            error(p.file, w, "unknown object " + v.dump());
+          else if (!o->label)
+            error(p.file, w, "object \"" + o->name() + "\" has no label");
+          else
+            *static_cast<Label**>(addr) = o->label.get();
+          break;
+        }
+        case FieldKind::Sound: {
+          const std::string s = v.is_string() ? v.get<std::string>() : "";
+          const auto hash = s.rfind('#');
+          Object* o = hash == std::string::npos ? nullptr : engine_.scene().get(s.substr(0, hash));
+          int index = 0;
+          try {
+            index = hash == std::string::npos ? 0 : std::stoi(s.substr(hash + 1));
+          } catch (...) {
+          }
+          if (!o || index < 1)
+            error(p.file, w, "a sound source is written \"OBJECT#N\" with N from 1; got " + v.dump());
+          else if (index > static_cast<int>(o->sounds.size()))
+            error(p.file, w,
+                  "object \"" + o->name() + "\" has only " + std::to_string(o->sounds.size()) + " sound sources");
+          else
+            *static_cast<SoundSource**>(addr) = o->sounds[index - 1].get();
+          break;
+        }
+        case FieldKind::Int:
+          if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX)
+            *static_cast<int32_t*>(addr) = v.get<int32_t>();
+          else
+            error(p.file, w, "must be a 32-bit integer");
+          break;
+        case FieldKind::Float:
+          if (v.is_number())
+            *static_cast<float*>(addr) = v.get<float>();
+          else
+            error(p.file, w, "must be a number");
+          break;
+        case FieldKind::Bool:
+          if (v.is_boolean())
+            *static_cast<bool*>(addr) = v.get<bool>();
+          else
+            error(p.file, w, "must be true or false");
+          break;
+        case FieldKind::Enum: {
+          const int* val = v.is_string() ? f->enumTable->find(v.get<std::string>()) : nullptr;
+          if (val)
+            *static_cast<int32_t*>(addr) = *val;
+          else
+            error(p.file, w, "must be one of the names of " + f->enumTable->name);
+          break;
+        }
+      }
+    }
+  }
+  for (const FieldInfo& f : t.fields)
+    if (f.need == Need::Required && !given.count(f.name))
+      error(p.file, where, "field \"" + f.name + "\" of " + t.name + " is not set");
+}
+
+void Loader::bindings(const json& list, std::vector<Binding>& out, const Pending& p, const std::string& where) {
+  if (!list.is_array()) {
+    error(p.file, where, "must be a list of bindings");
+    return;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& b = list[i];
+    const std::string w = where + "[" + std::to_string(i) + "]";
+    Binding bind;
+    if (b.is_object() && (b.contains("show") || b.contains("hide")) && b.size() == 1) {
+      const bool show = b.contains("show");
+      const json& target = show ? b["show"] : b["hide"];
+      bind.kind = show ? Binding::Kind::Show : Binding::Kind::Hide;
+      bind.target = target.is_string() ? engine_.scene().get(target.get<std::string>()) : nullptr;
+      if (!bind.target) {
+        error(p.file, w, "unknown object " + target.dump());
+        continue;
+      }
+    } else if (b.is_object() && b.contains("call") && b["call"].is_string()) {
+      for (auto& [k, v] : b.items())
+        if (k != "call" && k != "arg") error(p.file, w, "unknown key \"" + k + "\"");
+      std::string err;
+      CallTarget ct = resolveCall(engine_, registry_, b["call"].get<std::string>(), err);
+      if (!ct.component) {
+        error(p.file, w, err);
+        continue;
+      }
+      const bool hasArg = b.contains("arg");
+      std::string text;
+      if (hasArg) {
+        if (b["arg"].is_number_integer())
+          text = std::to_string(b["arg"].get<int64_t>());
+        else if (b["arg"].is_string())
+          text = b["arg"].get<std::string>();
+        else
+          text = b["arg"].dump();
+      }
+      int arg = 0;
+      if (!resolveArg(*ct.method, hasArg, text, arg, err)) {
+        error(p.file, w, err);
+        continue;
+      }
+      bind.kind = Binding::Kind::Call;
+      bind.component = ct.component;
+      bind.handler = ct.method->name;
+      bind.argKind = hasArg ? Binding::Arg::Int : Binding::Arg::None;
+      bind.arg = arg;
+    } else {
+      error(p.file, w,
+            "a binding is {\"call\": \"TARGET.HANDLER\", \"arg\": ...}, {\"show\": OBJECT} or {\"hide\": OBJECT}");
+      continue;
+    }
+    out.push_back(std::move(bind));
+  }
+}
+
+void Loader::button(const Pending& p) {
+  const json& j = *p.entry;
+  if (!j.contains("button")) return;
+  const json& b = j["button"];
+  const std::string w = p.where + ".button";
+  if (!b.is_object()) {
+    error(p.file, w, "must be an object with \"tap\", \"press\" and/or \"release\"");
+    return;
+  }
+  if (p.object->button) {
+    error(p.file, w, "object already has a button");
+    return;
+  }
+  p.object->button = std::make_unique<Button>();
+  if (p.object->size.x <= 0 || p.object->size.y <= 0) error(p.file, w, "a button needs a \"size\" to be tapped");
+  for (auto& [k, v] : b.items()) {
+    if (k == "tap")
+      bindings(v, p.object->button->onTap, p, w + ".tap");
+    else if (k == "press")
+      bindings(v, p.object->button->onPress, p, w + ".press");
+    else if (k == "release")
+      bindings(v, p.object->button->onRelease, p, w + ".release");
+    else
+      error(p.file, w, "unknown key \"" + k + "\"");
+  }
+}
+
+void Loader::load(const LoadOptions& opt) {
+  const fs::path manifestPath(opt.manifest);
+  json manifest;
+  std::string err;
+  if (!readJson(manifestPath, manifest, err)) throw SceneError(err);
+  const std::string mfile = manifestPath.string();
+  assetRoot_ = opt.assetRoot.empty() ? manifestPath.parent_path().parent_path() : fs::path(opt.assetRoot);
+  if (!manifest.is_object()) throw SceneError(mfile + ": must be a JSON object");
+
+  if (manifest.contains("design")) {
+    float d[2] = {0, 0};
+    if (vec(manifest["design"], 2, d, mfile, "design", "design") && d[0] > 0 && d[1] > 0) {
+      engine_.scene().designWidth = d[0];
+      engine_.scene().designHeight = d[1];
+    } else {
+      error(mfile, "design", "must be [width, height] in design units");
+    }
+  }
+  if (manifest.contains("settings")) {
+    if (!manifest["settings"].is_object())
+      error(mfile, "settings", "must be an object of strings");
+    else
+      for (auto& [k, v] : manifest["settings"].items()) {
+        if (v.is_string())
+          engine_.settings[k] = v.get<std::string>();
+        else
+          error(mfile, "settings." + k, "must be a string");
+      }
+  }
+  if (!manifest.contains("clips") || !manifest["clips"].is_string()) {
+    error(mfile, "clips", "must name the sound clip file");
+  } else {
+    try {
+      for (auto& c : clipNames((assetRoot_ / manifest["clips"].get<std::string>()).string())) clips_.insert(c);
+    } catch (const SceneError& e) {
+      errors_.push_back(e.what());
+    }
+  }
+  if (!manifest.contains("files") || !manifest["files"].is_array()) {
+    error(mfile, "files", "must list the scene files in load order");
+    throw SceneError(errors_.front());
+  }
+
+  struct Extend {
+    const json* entry;
+    std::string file, where;
+  };
+  std::vector<Extend> extends;
+  for (const json& f : manifest["files"]) {
+    if (!f.is_string()) {
+      error(mfile, "files", "must hold file names");
+      continue;
+    }
+    const fs::path path = manifestPath.parent_path() / f.get<std::string>();
+    auto doc = std::make_unique<json>();
+    if (!readJson(path, *doc, err)) {
+      errors_.push_back(err);
+      continue;
+    }
+    const std::string file = path.string();
+    if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
+      error(file, "top level", "must be an object with an \"objects\" list");
+      continue;
+    }
+    const json& objects = (*doc)["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const std::string where = "objects[" + std::to_string(i) + "]";
+      if (objects[i].is_object() && objects[i].contains("extend")) {
+        extends.push_back({&objects[i], file, where});
+        // Children of an extension are created now, in file order.
+        const json& e = objects[i];
+        Object* target = e["extend"].is_string() ? engine_.scene().get(e["extend"].get<std::string>()) : nullptr;
+        const std::string here = where + " (extend " + e["extend"].dump() + ")";
+        if (!target) {
+          error(file, here, "no object of that name is defined before this entry");
+          continue;
+        }
+        for (auto& [k, v] : e.items())
+          if (!kExtendKeys.count(k))
+            error(file, here,
+                  "unknown key \"" + k + "\" (an extension may add children, sounds, components and a button)");
+        pending_.push_back({&e, file, here, target});
+        addExtras(e, *target, file, here);
+      } else {
+        createTree(objects[i], nullptr, file, where);
+      }
+    }
+    documents_.push_back(std::move(doc));
+  }
+
+  for (const Pending& p : pending_) sounds(p);
+  for (const Pending& p : pending_) components(p);
+  for (auto& [comp, spec, p, where] : made_) fields(p, *spec, *comp, where);
+  for (const Pending& p : pending_) button(p);
+
+  if (!errors_.empty()) {
+    std::string all;
+    for (auto& e : errors_) all += e + "\n";
+    all.pop_back();
+    throw SceneError(all);
+  }
+}
+
+}  // namespace
+
+void loadScene(Engine& engine, const ComponentRegistry& registry, const LoadOptions& options) {
+  Loader(engine, registry).load(options);
+}
+
+std::vector<std::string> clipNames(const std::string& clipFile) {
+  json j;
+  std::string err;
+  if (!readJson(clipFile, j, err)) throw SceneError(err);
+  if (!j.is_object() || !j.contains("clips") || !j["clips"].is_object())
+    throw SceneError(clipFile + ": must hold a \"clips\" object");
+  std::vector<std::string> out;
+  for (auto& [k, v] : j["clips"].items()) out.push_back(k);
+  return out;
+}
+
+CallTarget resolveCall(Engine& engine, const ComponentRegistry& registry, const std::string& spec, std::string& error) {
+  const auto dot = spec.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size()) {
+    error = "\"" + spec + "\" is not TARGET.HANDLER";
+    return {};
+  }
+  const std::string target = spec.substr(0, dot), name = spec.substr(dot + 1);
+  std::vector<Component*> candidates;
+  if (Object* o = engine.scene().get(target); o && !o->components.empty()) {
+    for (auto& c : o->components)
+      if (c->type().method(name)) candidates.push_back(c.get());
+    if (candidates.empty()) {
+      error = "no component on object \"" + target + "\" has a handler \"" + name + "\"";
+      return {};
+    }
+  } else if (const TypeInfo* t = registry.find(target)) {
+    for (Component* c : engine.components())
+      if (&c->type() == t) candidates.push_back(c);
+    if (candidates.size() != 1) {
+      error = "component type \"" + target + "\" has " + std::to_string(candidates.size()) +
+              " instances in the scene; name the object instead";
+      return {};
+    }
+    if (!t->method(name)) {
+      error = target + " has no handler \"" + name + "\"";
+      return {};
+    }
+  } else {
+    error = "\"" + target + "\" is neither an object with a game component nor a component type";
+    return {};
+  }
+  if (candidates.size() > 1) {
+    error = "several components on \"" + target + "\" have \"" + name + "\"";
+    return {};
+  }
+  const MethodInfo* m = candidates.front()->type().method(name);
+  if (!m->isPublic()) {
+    error = candidates.front()->type().name + "." + name + " is not a public handler";
+    return {};
+  }
+  return {candidates.front(), m};
+}
+
+bool resolveArg(const MethodInfo& m, bool hasArg, const std::string& text, int& out, std::string& error) {
+  out = 0;
+  switch (m.kind) {
+    case MethodKind::Handler:
+      if (hasArg) error = m.name + " takes no argument";
+      return !hasArg;
+    case MethodKind::HandlerInt: {
+      if (!hasArg) {
+        error = m.name + " takes an integer argument";
+        return false;
+      }
+      size_t used = 0;
+      long long v = 0;
+      try {
+        v = std::stoll(text, &used);
+      } catch (...) {
+        used = 0;
+      }
+      if (used != text.size() || text.empty() || v < INT32_MIN || v > INT32_MAX) {
+        error = m.name + " takes an integer argument, not \"" + text + "\"";
+        return false;
+      }
+      out = static_cast<int>(v);
+      return true;
+    }
+    case MethodKind::HandlerEnum: {
+      const int* v = hasArg ? m.enumTable->find(text) : nullptr;
+      if (!v) {
+        std::string names;
+        for (auto& [n, val] : m.enumTable->values) names += (names.empty() ? "" : ", ") + n;
+        error = m.name + " takes one of " + m.enumTable->name + ": " + names;
+        return false;
+      }
+      out = *v;
+      return true;
+    }
+    default:
+      error = m.name + " is not a public handler";
+      return false;
+  }
+}
+
+}  // namespace eng

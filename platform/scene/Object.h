@@ -1,0 +1,108 @@
+#pragma once
+// Scene objects: a tree of named objects with a local transform, a shown flag
+// and the components the engine knows (image, label, button, sound sources)
+// plus any number of game components.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/Audio.h"
+#include "core/Math.h"
+#include "scene/Component.h"
+
+namespace eng {
+
+class Object;
+
+// How an image is drawn: a vector picture file or a filled shape, times tint.
+enum class Shape { Rect, RoundRect, Ellipse, None };
+
+struct Image {
+  Color tint;
+  Shape shape = Shape::Rect;
+  float cornerRadius = 0;  // design units, RoundRect only
+  std::string svg;         // path relative to Assets/, empty for a plain shape
+};
+
+enum class Align { Left, Center, Right };
+
+struct Label {
+  std::string text;
+  bool enabled = true;  // a disabled label is not drawn; its object stays shown
+  float fontSize = 40;  // design units
+  Color color{0, 0, 0, 1};
+  Align align = Align::Center;
+  float lineSpacing = 1.25f;  // multiple of the font size
+};
+
+// One thing a button does: call a handler on a game component, or a built-in
+// scene action that shows or hides an object.
+struct Binding {
+  enum class Kind { Call, Show, Hide };
+  Kind kind = Kind::Call;
+  Component* component = nullptr;  // Call
+  std::string handler;             // Call
+  enum class Arg { None, Int } argKind = Arg::None;
+  int arg = 0;
+  Object* target = nullptr;  // Show / Hide
+};
+
+struct Button {
+  std::vector<Binding> onTap, onPress, onRelease;
+};
+
+class Object {
+ public:
+  explicit Object(std::string name) : name_(std::move(name)) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  const std::string& name() const { return name_; }
+  Object* parent() const { return parent_; }
+  const std::vector<Object*>& children() const { return children_; }
+  void addChild(Object* child);
+
+  // Own flag; see visible() for the effective state.
+  bool shown() const { return shown_; }
+  void setShown(bool s) { shown_ = s; }
+  void show() { shown_ = true; }
+  void hide() { shown_ = false; }
+  // Shown, and every ancestor shown.
+  bool visible() const;
+
+  Vec3 position;
+  Vec3 scale{1, 1, 1};
+  Vec3 rotation;  // degrees about x, y, z; only z (facing the player) is drawn
+  Vec2 size;      // local width and height, centred on the position
+
+  Affine localTransform() const { return Affine::trs(position, rotation.z, scale); }
+  Affine worldTransform() const;
+
+  // Full-screen overlays may swallow taps without having a button.
+  bool blocksTaps = false;
+
+  std::unique_ptr<Image> image;
+  std::unique_ptr<Label> label;
+  std::unique_ptr<Button> button;
+  std::vector<std::unique_ptr<SoundSource>> sounds;  // in order; index from 0
+  std::vector<std::unique_ptr<Component>> components;
+
+  // The first game component of type T, or null.
+  template <class T>
+  T* get() const {
+    for (auto& c : components)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+
+  ~Object();
+
+ private:
+  std::string name_;
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  bool shown_ = true;
+};
+
+}  // namespace eng

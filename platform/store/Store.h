@@ -1,0 +1,66 @@
+#pragma once
+// The persistent key-value store: integers under string keys. Writes are held
+// in memory until flush(), which hands them to the backend to make durable in
+// one atomic step. deleteAll() is durable at once.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+using KeyValues = std::map<std::string, int32_t>;
+
+// Where flushed data lives. commit() must be atomic: after a crash at any
+// instant the backend holds either the previous state or the new one.
+class StoreBackend {
+ public:
+  virtual ~StoreBackend() = default;
+  virtual KeyValues loadAll() = 0;
+  virtual void commit(const KeyValues& changes) = 0;
+  virtual void clear() = 0;
+  virtual std::string describe() const = 0;  // for messages: a path or "memory"
+};
+
+// Keeps everything in memory; the flushed state can outlive a relaunch when
+// the same backend is handed to the next run.
+class MemoryBackend : public StoreBackend {
+ public:
+  KeyValues loadAll() override { return data_; }
+  void commit(const KeyValues& changes) override {
+    for (auto& [k, v] : changes) data_[k] = v;
+  }
+  void clear() override { data_.clear(); }
+  std::string describe() const override { return "memory"; }
+
+ private:
+  KeyValues data_;
+};
+
+class Store {
+ public:
+  explicit Store(StoreBackend& backend) : backend_(backend), flushed_(backend.loadAll()) {}
+
+  // An absent key reads as `fallback`.
+  int32_t read(const std::string& key, int32_t fallback = 0) const;
+  void write(const std::string& key, int32_t value) { pending_[key] = value; }
+  void flush();
+  void deleteAll();
+
+  const KeyValues& flushed() const { return flushed_; }
+  const KeyValues& pending() const { return pending_; }
+  StoreBackend& backend() const { return backend_; }
+
+  // Told when the backend fails to make data durable; the writes stay pending
+  // and the next flush tries again.
+  std::function<void(const std::string&)> onError;
+
+ private:
+  StoreBackend& backend_;
+  KeyValues flushed_;
+  KeyValues pending_;
+};
+
+}  // namespace eng

@@ -1,0 +1,163 @@
+#include "store/sqlite/SqliteBackend.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+namespace {
+
+std::string timestamp() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+// A name beside `path` that no file has yet.
+std::string freeAsideName(const std::string& path) {
+  const std::string base = path + ".corrupt-" + timestamp();
+  std::string name = base;
+  for (int i = 1; fs::exists(name) || fs::exists(name + "-wal"); ++i) name = base + "-" + std::to_string(i);
+  return name;
+}
+
+}  // namespace
+
+std::string defaultStorePath(const std::string& appFolder) {
+  fs::path dir;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+    dir = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    dir = fs::path(home) / ".local" / "share";
+  else
+    dir = ".";
+  return (dir / appFolder / "save.db").string();
+}
+
+SqliteBackend::SqliteBackend(std::string path, std::function<void(const std::string&)> warn)
+    : path_(std::move(path)), warn_(std::move(warn)) {
+  std::error_code ec;
+  if (auto parent = fs::path(path_).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
+
+  std::string error;
+  if (tryOpen(initial_, error)) return;
+  closeDb();
+
+  // Keep the unreadable save exactly as it was, beside the new one.
+  const std::string aside = freeAsideName(path_);
+  fs::rename(path_, aside, ec);
+  if (ec)
+    throw std::runtime_error("save file " + path_ + " is unreadable (" + error +
+                             ") and could not be moved aside: " + ec.message());
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code ignored;
+    if (fs::exists(path_ + suffix)) fs::rename(path_ + suffix, aside + suffix, ignored);
+  }
+  setAside_ = aside;
+  if (warn_)
+    warn_("save file " + path_ + " could not be read (" + error + "); it was kept as " + aside +
+          " and the game starts with no saved progress");
+
+  initial_.clear();
+  if (!tryOpen(initial_, error)) {
+    closeDb();
+    throw std::runtime_error("cannot create save file " + path_ + ": " + error);
+  }
+}
+
+SqliteBackend::~SqliteBackend() { closeDb(); }
+
+void SqliteBackend::closeDb() {
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void SqliteBackend::exec(const char* sql) {
+  char* msg = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+    std::string m = msg ? msg : sqlite3_errmsg(db_);
+    sqlite3_free(msg);
+    throw std::runtime_error(m);
+  }
+}
+
+bool SqliteBackend::tryOpen(KeyValues& out, std::string& error) {
+  out.clear();
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    return false;
+  }
+  try {
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    std::string check;
+    if (sqlite3_step(st) == SQLITE_ROW) check = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (check != "ok") throw std::runtime_error("integrity check: " + check);
+
+    if (sqlite3_prepare_v2(db_, "SELECT key, value, typeof(value) FROM kv", -1, &st, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+      if (type != "integer" || v < INT32_MIN || v > INT32_MAX) {
+        sqlite3_finalize(st);
+        throw std::runtime_error("a value that is not a 32-bit integer");
+      }
+      out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = static_cast<int32_t>(v);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+KeyValues SqliteBackend::loadAll() { return initial_; }
+
+void SqliteBackend::commit(const KeyValues& changes) {
+  exec("BEGIN IMMEDIATE");
+  try {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(
+            db_, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1,
+            &st, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    for (auto& [k, v] : changes) {
+      sqlite3_bind_text(st, 1, k.c_str(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, v);
+      const int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      if (rc != SQLITE_DONE) {
+        sqlite3_finalize(st);
+        throw std::runtime_error(sqlite3_errmsg(db_));
+      }
+    }
+    sqlite3_finalize(st);
+    exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void SqliteBackend::clear() { exec("DELETE FROM kv"); }
+
+}  // namespace eng
