@@ -544,11 +544,22 @@ void Loader::load(const LoadOptions& opt) {
           error(mfile, "settings." + k, "must be a string");
       }
   }
-  if (!manifest.contains("clips") || !manifest["clips"].is_string()) {
-    error(mfile, "clips", "must name the sound clip file");
+  // One clip file, or a list of them.
+  std::vector<std::string> clipFiles;
+  if (manifest.contains("clips") && manifest["clips"].is_string()) {
+    clipFiles.push_back(manifest["clips"].get<std::string>());
+  } else if (manifest.contains("clips") && manifest["clips"].is_array()) {
+    for (const json& c : manifest["clips"])
+      if (c.is_string()) clipFiles.push_back(c.get<std::string>());
+      else error(mfile, "clips", "must hold file names");
   } else {
+    error(mfile, "clips", "must name the sound clip file or files");
+  }
+  for (const std::string& f : clipFiles) {
     try {
-      for (auto& c : clipNames((assetRoot_ / manifest["clips"].get<std::string>()).string())) clips_.insert(c);
+      for (auto& c : clipNames((assetRoot_ / f).string())) {
+        if (!clips_.insert(c).second) error(mfile, "clips", "clip \"" + c + "\" is defined twice (again in " + f + ")");
+      }
     } catch (const SceneError& e) {
       errors_.push_back(e.what());
     }
