@@ -1,0 +1,257 @@
+// Contracts of the engine layer: clock, delayed calls, routines, tweens, hit
+// testing and the store.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "engine/Engine.h"
+#include "store/sqlite/SqliteBackend.h"
+#include "tween/Easing.h"
+#include "web/Web.h"
+
+namespace fs = std::filesystem;
+using namespace eng;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// A component with a delayed-call target and a routine, for the clock tests.
+struct Probe : Component {
+  std::vector<std::string> seen;
+  // Frame numbers at 60 fps.
+  void mark(const std::string& what) { seen.push_back(what + "@" + std::to_string(int(engine().time() * 60 + 0.5))); }
+  void Ping() { mark("ping"); }
+  Routine Steps() {
+    mark("a");
+    co_await wait(0.05);
+    mark("b");
+    co_await wait(0.0);
+    mark("c");
+  }
+  static void describe(Describer<Probe>& d) { d.method("Ping", &Probe::Ping).routine("Steps", &Probe::Steps); }
+};
+
+struct EngineFixture : ::testing::Test {
+  MemoryBackend backend;
+  Store store{backend};
+  RecordingAudio audio;
+  RecordingLog log;
+  RecordingWebOpener web;
+  Engine engine{Services{store, audio, log, web}};
+  ComponentRegistry registry;
+  Probe* probe = nullptr;
+
+  void SetUp() override {
+    registry.add<Probe>("Probe");
+    Object& o = engine.scene().create("probe", nullptr);
+    o.components.push_back(registry.find("Probe")->create());
+    o.components.back()->attach(&o, &engine, registry.find("Probe"));
+    probe = static_cast<Probe*>(o.components.back().get());
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(kFrame);
+  }
+  Object& button(const std::string& name, Vec3 pos, Vec2 size, Object* parent = nullptr) {
+    Object& o = engine.scene().create(name, parent);
+    o.position = pos;
+    o.size = size;
+    o.button = std::make_unique<Button>();
+    return o;
+  }
+};
+
+TEST_F(EngineFixture, DelayedCallsRunInTheFirstFrameThatReachesTheirTime) {
+  probe->invoke("Ping", 0.05);  // three frames at 60 fps, despite float sums
+  probe->invoke("Ping", 0);     // never in the frame that made it: next frame
+  frames(5);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"ping@1", "ping@3"}));
+  EXPECT_TRUE(engine.scheduler().idle());
+}
+
+TEST_F(EngineFixture, RoutineRunsItsFirstStepAtOnceAndEachWaitLastsAFrame) {
+  probe->startRoutine("Steps");
+  EXPECT_EQ(probe->seen, std::vector<std::string>{"a@0"});
+  frames(5);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"a@0", "b@3", "c@4"}));
+  EXPECT_EQ(engine.scheduler().runningRoutines(), 0u);
+}
+
+TEST_F(EngineFixture, UnknownMethodNamesAreProgrammingErrors) {
+  EXPECT_THROW(probe->invoke("Nope", 1), std::logic_error);
+  EXPECT_THROW(probe->startRoutine("Ping"), std::logic_error);
+}
+
+TEST_F(EngineFixture, TweensEaseToTheirTargetAndSequencesHandOnUnusedTime) {
+  Object& o = engine.scene().create("t", nullptr);
+  engine.tweens().to({&o, TweenSpec::Property::Position, {100, 0, 0}, 0, Ease::OutQuad});
+  EXPECT_EQ(o.position.x, 100);  // duration 0: at once, no division by zero
+
+  engine.tweens().sequence({{&o, TweenSpec::Property::Scale, {2, 2, 0}, 0.1, Ease::OutQuad},
+                            {&o, TweenSpec::Property::Scale, {1, 1, 0}, 0.1, Ease::OutQuad}});
+  engine.tweens().step(0.05);
+  EXPECT_NEAR(o.scale.x, 1 + ease::outQuad(0.5f), 1e-5);
+  engine.tweens().step(0.1);  // 0.05 s finish the first, 0.05 s go to the second
+  EXPECT_NEAR(o.scale.x, 2 - ease::outQuad(0.5f), 1e-5);
+  engine.tweens().step(1);
+  EXPECT_EQ(o.scale, (Vec3{1, 1, 0}));
+  EXPECT_TRUE(engine.tweens().idle());
+}
+
+TEST(Easing, CurvesRunFromZeroToOne) {
+  for (Ease e : {Ease::OutQuad, Ease::OutCirc, Ease::InOutQuart, Ease::Linear}) {
+    EXPECT_NEAR(applyEase(e, 0), 0, 1e-6);
+    EXPECT_NEAR(applyEase(e, 1), 1, 1e-6);
+  }
+  EXPECT_GT(ease::outCirc(0.5f), ease::outQuad(0.5f));
+  EXPECT_NEAR(ease::inOutQuart(0.5f), 0.5f, 1e-6);
+}
+
+TEST_F(EngineFixture, TapsGoToTheTopmostVisibleButtonOrAreSwallowedByAnOverlay) {
+  Object& under = button("under", {0, 0, 0}, {200, 200});
+  Object& over = button("over", {50, 0, 0}, {200, 200});
+  Object& parent = engine.scene().create("parent", nullptr);
+  Object& child = button("child", {-50, 0, 0}, {100, 100}, &parent);
+  const Vec2 centre{450, 800};                // screen centre is world (0, 0)
+  EXPECT_EQ(engine.hitTest(centre), &child);  // later in tree order wins
+  parent.hide();
+  EXPECT_EQ(engine.hitTest(centre), &over);  // hidden ancestors hide the child
+  over.hide();
+  EXPECT_EQ(engine.hitTest(centre), &under);
+  EXPECT_EQ(engine.hitTest({450 + 120, 800}), nullptr);
+  Object& cover = engine.scene().create("cover", nullptr);
+  cover.size = {900, 1600};
+  cover.blocksTaps = true;
+  EXPECT_EQ(engine.hitTest(centre), &cover);
+  // Rotation and scale move the tap rectangle with the object.
+  cover.hide();
+  under.rotation.z = 90;
+  under.scale = {2, 0.5f, 0};
+  EXPECT_EQ(engine.hitTest({450, 800 - 190}), &under);  // the 400-unit side now stands upright
+  EXPECT_EQ(engine.hitTest({450 + 150, 800}), nullptr);
+}
+
+TEST_F(EngineFixture, AReleaseOffThePressedButtonIsNoTap) {
+  Object& a = button("a", {0, 0, 0}, {100, 100});
+  Object& target = engine.scene().create("target", nullptr);
+  a.button->onTap.push_back({Binding::Kind::Hide, nullptr, "", Binding::Arg::None, 0, &target});
+  engine.press({450, 800});
+  engine.release({450 + 300, 800});
+  EXPECT_TRUE(target.shown());
+  engine.tap({450, 800});
+  EXPECT_FALSE(target.shown());
+}
+
+TEST(Store, WritesAreHeldUntilFlushAndDeleteAllEmptiesEverything) {
+  MemoryBackend backend;
+  Store store(backend);
+  store.write("a", 1);
+  EXPECT_EQ(store.read("a"), 1);
+  EXPECT_EQ(Store(backend).read("a", 7), 7);  // not durable yet
+  store.flush();
+  EXPECT_EQ(Store(backend).read("a"), 1);
+  store.write("b", 3);
+  store.deleteAll();
+  EXPECT_TRUE(store.pending().empty());
+  EXPECT_TRUE(store.flushed().empty());
+  EXPECT_TRUE(backend.loadAll().empty());
+}
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("vornick-test-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TempDir() {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+TEST(SqliteStore, FlushedValuesSurviveAReopenAndUnflushedOnesDoNot) {
+  TempDir dir;
+  const std::string file = (dir.path / "nested" / "save.db").string();
+  {
+    SqliteBackend backend(file, nullptr);
+    Store store(backend);
+    store.write("EventStartFlug", 1);
+    store.write("ItemObjectKey", 3);
+    store.flush();
+    store.write("EventPoster", 1);  // the app dies before the flush
+  }
+  SqliteBackend again(file, nullptr);
+  EXPECT_EQ(again.loadAll(), (KeyValues{{"EventStartFlug", 1}, {"ItemObjectKey", 3}}));
+  Store store(again);
+  store.deleteAll();
+  EXPECT_TRUE(SqliteBackend(file, nullptr).loadAll().empty());
+}
+
+TEST(SqliteStore, AnUnreadableSaveIsKeptAsideUntouchedAndTheGameStartsEmpty) {
+  TempDir dir;
+  const std::string file = (dir.path / "save.db").string();
+  const std::string garbage = "this is not a database, just some bytes\n";
+  std::ofstream(file, std::ios::binary) << garbage;
+
+  std::string warning;
+  SqliteBackend backend(file, [&](const std::string& m) { warning = m; });
+  EXPECT_TRUE(backend.loadAll().empty());
+  ASSERT_FALSE(backend.setAside().empty());
+  EXPECT_NE(warning.find(file), std::string::npos);
+  EXPECT_NE(warning.find(backend.setAside()), std::string::npos);
+  std::ifstream kept(backend.setAside(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+
+  // The new store works and the kept file is never overwritten.
+  Store store(backend);
+  store.write("EventStartFlug", 1);
+  store.flush();
+  EXPECT_EQ(SqliteBackend(file, nullptr).loadAll().at("EventStartFlug"), 1);
+}
+
+TEST(SqliteStore, AValueThatIsNotAnIntegerMakesTheSaveUnreadable) {
+  TempDir dir;
+  const std::string file = (dir.path / "save.db").string();
+  {
+    SqliteBackend b(file, nullptr);
+    b.commit({{"EventStartFlug", 1}});
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE kv SET value = 'one'", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  std::string warning;
+  SqliteBackend reopened(file, [&](const std::string& m) { warning = m; });
+  EXPECT_TRUE(reopened.loadAll().empty());
+  EXPECT_NE(warning.find("not a 32-bit integer"), std::string::npos) << warning;
+  EXPECT_TRUE(fs::exists(reopened.setAside()));
+}
+
+TEST(WebAddresses, OnlyPlainHttpsAddressesAreOpened) {
+  struct Case {
+    const char* url;
+    bool ok;
+  } cases[] = {
+      {"https://play.google.com/store/apps/details?id=jp.vornick.escape", true},
+      {"https://example.org", true},
+      {"http://example.org/", false},
+      {"file:///etc/passwd", false},
+      {"https://", false},
+      {"https://user@host/", false},
+      {"https://host/a b", false},
+      {"https://host/\n--flag", false},
+      {" https://host/", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isSafeHttpsUrl(c.url), c.ok) << c.url;
+  RecordingWebOpener web;
+  EXPECT_FALSE(web.open("javascript:alert(1)"));
+  EXPECT_TRUE(web.open("https://example.org/x"));
+  EXPECT_EQ(web.take(), std::vector<std::string>{"https://example.org/x"});
+}
+
+}  // namespace
