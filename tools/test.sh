@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and its tests twice (release, and
+# debug with AddressSanitizer and UndefinedBehaviorSanitizer), runs every test
+# in both, and compiles the portable code once with em++.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh test
+jobs=$(nproc)
+for preset in release debug; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
+tools/em-check.sh
