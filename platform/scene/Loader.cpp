@@ -497,12 +497,11 @@ void Loader::button(const Pending& p) {
     error(p.file, w, "must be an object with \"tap\", \"press\" and/or \"release\"");
     return;
   }
-  if (p.object->button) {
-    error(p.file, w, "object already has a button");
-    return;
+  // An extension adds its bindings to a button the object already has.
+  if (!p.object->button) {
+    p.object->button = std::make_unique<Button>();
+    if (p.object->size.x <= 0 || p.object->size.y <= 0) error(p.file, w, "a button needs a \"size\" to be tapped");
   }
-  p.object->button = std::make_unique<Button>();
-  if (p.object->size.x <= 0 || p.object->size.y <= 0) error(p.file, w, "a button needs a \"size\" to be tapped");
   for (auto& [k, v] : b.items()) {
     if (k == "tap")
       bindings(v, p.object->button->onTap, p, w + ".tap");

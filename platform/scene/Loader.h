@@ -6,7 +6,7 @@
 // the settings and the scene files in load order. Each scene file holds an
 // "objects" list. An entry is an object (with "name"), placed under "parent"
 // when it names an object from an earlier entry, or an "extend" entry that
-// adds children, sound sources, components or a button to an object defined
+// adds children, sound sources, components or button bindings to an object defined
 // elsewhere. docs/scene-format.md describes every key.
 
 #include <stdexcept>

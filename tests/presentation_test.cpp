@@ -1,0 +1,115 @@
+// Press feedback, the tap pulse and the fade-in of images.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Common/Registry.h"
+#include "GameHarness.h"
+#include "engine/Engine.h"
+#include "scene/Loader.h"
+
+namespace fs = std::filesystem;
+using vk::test::GameHarness;
+using vk::test::json;
+
+namespace {
+
+float alphaOf(GameHarness& g, const std::string& name) { return g.object(name)["tint"][3].get<float>(); }
+
+TEST(FadeIn, TheTitleSubtitleWaitsThenFadesAtItsSpeedAndStops) {
+  GameHarness g;  // fadeStart 1.2 s, fadeSpeed 1.25 a second
+  g.run("wait 1.1");
+  EXPECT_FLOAT_EQ(alphaOf(g, "TitleSubtitle"), 0);
+  g.run("wait 0.2");
+  EXPECT_GT(alphaOf(g, "TitleSubtitle"), 0);
+  g.run("wait 0.8");
+  const float done = alphaOf(g, "TitleSubtitle");
+  EXPECT_GE(done, 1.0f);
+  EXPECT_LT(done, 1.0f + 1.25f / 60 + 1e-5f);  // no clamp, at most one step past 1
+  g.run("wait 1");
+  EXPECT_FLOAT_EQ(alphaOf(g, "TitleSubtitle"), done);
+}
+
+// The component on its own, with the settings a scene may give it.
+struct FadeCase {
+  const char* fields;
+  float startAlpha;
+  int frames;
+  float expected;
+};
+
+class FadeSettings : public ::testing::TestWithParam<FadeCase> {};
+
+TEST_P(FadeSettings, FollowTheDelaySwitchAndSpeed) {
+  const FadeCase& c = GetParam();
+  const fs::path dir = fs::temp_directory_path() / ("vornick-fade-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Scene");
+  fs::create_directories(dir / "Audio");
+  std::ofstream(dir / "Audio" / "c.json") << R"({"clips": {}})";
+  std::ofstream(dir / "Scene" / "scene.json") << R"({"clips": ["Audio/c.json"], "files": ["f.json"]})";
+  std::ofstream(dir / "Scene" / "f.json") << R"({"objects": [{"name": "img", "image": {"tint": [1, 1, 1, )" << c.startAlpha
+                                          << R"(]}, "components": [{"type": "FadeScript", "fields": )" << c.fields
+                                          << "}]}]}";
+  eng::ComponentRegistry registry;
+  game::registerGame(registry);
+  eng::MemoryBackend backend;
+  eng::Store store(backend);
+  eng::RecordingAudio audio;
+  eng::RecordingLog log;
+  eng::RecordingWebOpener web;
+  eng::Engine engine({store, audio, log, web});
+  eng::loadScene(engine, registry, {(dir / "Scene" / "scene.json").string(), dir.string()});
+  engine.start();
+  for (int i = 0; i < c.frames; ++i) engine.frame(0.1);
+  EXPECT_NEAR(engine.scene().get("img")->image->tint.a, c.expected, 1e-5) << c.fields;
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fade, FadeSettings,
+                         ::testing::Values(
+                             // fadeStart 0: the first frame already fades.
+                             FadeCase{R"({"fadeStart": 0, "fadeSpeed": 2})", 0, 1, 0.2f},
+                             // The default second of delay, then 1 alpha a second.
+                             FadeCase{"{}", 0, 10, 0}, FadeCase{"{}", 0, 11, 0.1f},
+                             // Switched off: never written, though the delay counts down.
+                             FadeCase{R"({"fadeStart": 0, "fadeIn": false})", 0.3f, 20, 0.3f},
+                             // Already opaque (or more): left alone.
+                             FadeCase{R"({"fadeStart": 0})", 1.0f, 5, 1.0f}, FadeCase{R"({"fadeStart": 0})", 1.5f, 5, 1.5f}));
+
+TEST(PressFeedback, ControlImagesGrowWhileHeldAndComeBackOnRelease) {
+  GameHarness g;
+  g.newGame();
+  const char* pairs[][2] = {{"ArrowRight", "RightArrowImg"}, {"ArrowLeft", "LeftArrowImg"},
+                            {"Button_home", "LeftHomeButton"}, {"Button_hint", "RightHintButton"}};
+  for (auto& p : pairs) {
+    g.run(std::string("press ") + p[0]);
+    EXPECT_EQ(g.object(p[1])["scale"], json::parse("[1.2, 1.2, 0.0]")) << p[0];
+    g.run(std::string("call ControlsFeedback.") + (std::string(p[0]) == "ArrowRight" ? "OnClickRightBig_Out" : "OnClickLeftBig_Out"));
+  }
+  // A release without a press sets the normal size; a press alone leaves it big.
+  g.run("call ControlsFeedback.OnClickBackBig_Out");
+  EXPECT_EQ(g.object("BackArrowImg")["scale"], json::parse("[1.0, 1.0, 0.0]"));
+  g.run("call ControlsFeedback.OnClickBackBig");
+  g.run("wait 1");
+  EXPECT_EQ(g.object("BackArrowImg")["scale"], json::parse("[1.2, 1.2, 0.0]"));
+}
+
+TEST(TapPulse, TwoQuickTapsOverlapAndEndAtNormalSize) {
+  GameHarness g;
+  g.newGame();
+  g.run("tap ArrowRight");
+  g.run("wait 0.05");
+  const float mid = g.object("ArrowRight")["scale"][0].get<float>();
+  EXPECT_GT(mid, 1.0f);
+  EXPECT_LT(mid, 1.2f);
+  g.run("tap ArrowRight");
+  g.run("wait 0.1");
+  EXPECT_GT(g.object("ArrowRight")["scale"][0].get<float>(), 1.0f);
+  g.run("wait 0.2");
+  EXPECT_EQ(g.object("ArrowRight")["scale"], json::parse("[1.0, 1.0, 0.0]"));
+}
+
+}  // namespace
