@@ -1,7 +1,7 @@
 #include "PanelChanger.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <string>
 
 #include "Common/Registry.h"
@@ -10,18 +10,43 @@
 namespace game {
 
 namespace {
+// Dot-separated parts, each non-empty and made of `ok` characters; `edge`
+// says which characters may begin or end a part.
+bool dottedName(const std::string& s, bool (*ok)(unsigned char), bool (*edge)(unsigned char, bool first)) {
+  size_t begin = 0;
+  while (true) {
+    const size_t end = std::min(s.find('.', begin), s.size());
+    if (end == begin) return false;
+    for (size_t i = begin; i < end; ++i)
+      if (!ok(static_cast<unsigned char>(s[i]))) return false;
+    if (!edge(static_cast<unsigned char>(s[begin]), true) || !edge(static_cast<unsigned char>(s[end - 1]), false))
+      return false;
+    if (end == s.size()) return true;
+    begin = end + 1;
+  }
+}
+
+// A host name: letters, digits and inner hyphens in each label.
+bool hostName(const std::string& s) {
+  return s.size() <= 253 && dottedName(
+                                s, [](unsigned char c) { return std::isalnum(c) != 0 || c == '-'; },
+                                [](unsigned char c, bool) { return c != '-'; });
+}
+
+// A package identifier: each segment starts with a letter, then letters,
+// digits or underscores.
+bool packageName(const std::string& s) {
+  return dottedName(
+      s, [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; },
+      [](unsigned char c, bool first) { return !first || std::isalpha(c) != 0; });
+}
+
 // The store page of the review button: https only, host and package id from
-// the scene's settings (or the environment), each checked before use.
+// the scene's settings (or the environment); empty when either is malformed.
 std::string reviewAddress(eng::Engine& e) {
   const std::string host = e.setting("review.host", "play.google.com");
   const std::string package = e.setting("review.package", "jp.vornick.escape");
-  auto only = [](const std::string& s, const char* extra) {
-    if (s.empty()) return false;
-    for (unsigned char c : s)
-      if (c == 0 || (!std::isalnum(c) && !std::strchr(extra, c))) return false;
-    return true;
-  };
-  if (!only(host, ".-") || !only(package, "._")) return {};
+  if (!hostName(host) || !packageName(package)) return {};
   return "https://" + host + "/store/apps/details?id=" + package;
 }
 
@@ -631,7 +656,11 @@ void PanelChanger::OnClearTitleBackButton() {
 
 void PanelChanger::OnClearReviewButton() {
   const std::string url = reviewAddress(engine());
-  if (!engine().web().open(url)) log("ストアのアドレスを開けませんでした: " + url);
+  if (url.empty())
+    log("ストアのアドレスの設定が正しくありません: review.host=\"" + engine().setting("review.host") +
+        "\" review.package=\"" + engine().setting("review.package") + "\"");
+  else if (!engine().web().open(url))
+    log("ストアのアドレスを開けませんでした: " + url);
 }
 
 // ---- Saved progress ----
