@@ -4,7 +4,14 @@
 #include <cctype>
 #include <string>
 
+#include "CircleBox.h"
 #include "Common/Registry.h"
+#include "DeskLeftKey.h"
+#include "DeskRightKey.h"
+#include "ItemBox.h"
+#include "KeyHole.h"
+#include "item.h"
+#include "wallbox_man.h"
 #include "Common/SaveKeys.h"
 
 namespace game {
@@ -666,8 +673,8 @@ void PanelChanger::OnClearReviewButton() {
 // ---- Saved progress ----
 
 void PanelChanger::restoreSavedWorld() {
-  // The inventory's own restore (OnLoadItem on the "ItemBox" object) comes
-  // with the inventory component.
+  // The inventory first: the bar was shown just before, so the look-up finds it.
+  lookUp<game::ItemBox>("ItemBox").OnLoadItem();
   struct Step {
     const char* key;
     int value;
@@ -715,8 +722,26 @@ void PanelChanger::restoreSavedWorld() {
 }
 
 void PanelChanger::resetOtherComponents() {
-  // The inventory, field items and locks reset themselves here once they
-  // exist; the view controller's own share ran first.
+  log("アイテムボックスのイニシャライズを行います");
+  show(ItemBox);
+  lookUp<game::ItemBox>("ItemBox").OnInitialize_ItemBox();
+  hide(ItemBox);
+  // Shown for the look-ups below (they find only visible objects), hidden after.
+  const std::initializer_list<Object*> containers = {
+      Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskLeft_Open,  Room1_Panel_1_DeskCenter_open3,
+      Room1_Panel_1_DeskRight_large, Room1_Panel_1_DeskRight_Open, Room1_Panel_3_Box_open2,
+      Room2_Panel0_box_large_open,  Room2_Panel1_wallbox_large_open, Room2_Panel3_Pipe_large,
+      Room2_Panel3_Pipe_Open2,      Room1_Panel_1_HoleIron_large};
+  for (Object* o : containers) show(o);
+  for (const char* name : {"Item_greenStone", "Item_key", "Item_driver", "Item_spana", "Item_totte", "Item_RedStone",
+                           "Item_Battery", "Item_blueStone"})
+    lookUp<game::item>(name).OnInitial_Item();
+  lookUp<CircleBox>("CircleBoxMan").OnInitialCircleBox();
+  lookUp<KeyHole>("KeyHoleMan").OnInitialKeyHole();
+  lookUp<DeskLeftKey>("Room1_Panel_1_DeskLeft_large").OnInitializeDeskLeft();
+  lookUp<DeskRightKey>("Room1_Panel_1_DeskRight_large").OnInitializeDeskRight();
+  lookUp<wallbox_man>("wallbox_man").OnInitialize_wallbox();
+  for (Object* o : containers) hide(o);
 }
 
 void PanelChanger::OnContinueLoad() {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
 
 #include "Common/GameComponent.h"
 
@@ -163,6 +165,16 @@ class PanelChanger : public GameComponent {
   // components when starting over.
   void restoreSavedWorld();
   void resetOtherComponents();
+  // The component of type T on the visible object `name`. The scene is built
+  // so that every object looked up here is visible at that moment; anything
+  // else is a fault of the scene, reported as such.
+  template <class T>
+  T& lookUp(const char* name) {
+    Object* o = engine().scene().findVisible(name);
+    T* c = o ? o->get<T>() : nullptr;
+    if (!c) throw std::logic_error(std::string("the scene has no visible object \"") + name + "\" with the component it needs");
+    return *c;
+  }
 
   // One step of a black fade: BlackImage's alpha changes by `amount`.
   void fadeBlack(float amount);

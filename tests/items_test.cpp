@@ -1,0 +1,537 @@
+// The inventory bar, the field items, the item close-up and the use of items,
+// played through taps on the real scene. States behind a lock come from the
+// store and Continue, the way a returning player finds them.
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GameHarness.h"
+
+namespace vk::test {
+namespace {
+
+using Saved = std::vector<std::pair<std::string, int>>;
+
+// Leaves the title through Continue with `saved` in the store.
+void continueWith(GameHarness& g, const Saved& saved) {
+  g.run("save EventStartFlug 1");
+  for (auto& [k, v] : saved) g.run("save " + k + " " + std::to_string(v));
+  g.run("relaunch");
+  g.run("tap ButtonContinue");
+  g.run("wait 1.3");
+  // The inventory's own restore; harmless if Continue has already run it.
+  g.run("call ItemBox.OnLoadItem");
+  g.run("sounds");
+  g.run("log");
+}
+
+void taps(GameHarness& g, const std::vector<std::string>& names) {
+  for (auto& n : names) g.run("tap " + n);
+}
+
+int flag(GameHarness& g, const std::string& f) { return g.state("ItemBox", f); }
+std::string text(GameHarness& g, const std::string& o) { return g.object(o)["text"].get<std::string>(); }
+double now(GameHarness& g) { return g.run("dump ItemBox")["time"].get<double>(); }
+
+// The bar's sounds since the last look, as "N play" / "N stop" (N from 1).
+std::vector<std::string> barSounds(GameHarness& g, std::vector<double>* at = nullptr) {
+  std::vector<std::string> out;
+  for (auto& s : g.sounds())
+    if (s["object"] == "ItemBox") {
+      out.push_back(std::to_string(s["index"].get<int>()) + " " + s["event"].get<std::string>());
+      if (at) at->push_back(s["t"].get<double>());
+    }
+  return out;
+}
+
+const std::vector<std::string> kControls = {"ArrowBack", "Button_home", "Button_hint"};
+
+void expectControls(GameHarness& g, bool shown) {
+  for (auto& c : kControls) EXPECT_EQ(g.visible(c), shown) << c;
+}
+
+std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Saved plus(Saved a, const Saved& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Routes from view 0 of room 1, by taps.
+const std::vector<std::string> kToDoorPanel = {"ArrowRight", "ArrowRight", "Room1_Panel_2_DoorPanel_Button"};
+const std::vector<std::string> kToIronDoor = {"ArrowRight", "Room1_Panel_1_Hole_Button",
+                                              "Room1_Panel_1_IronHole_Button"};
+// The store that has the iron door open with the keyhole behind the poster.
+const Saved kKeyholeOpen = {{"EventPoster", 1}, {"EventKeyHole", 1}};
+
+TEST(Items, PickUpOpensTheCloseUpSavesAndIsTakenOnce) {
+  GameHarness g;
+  g.newGame();
+  g.run("tap Room1_Panel_0_cage_Button");
+  g.run("sounds");
+  g.run("tap Item_greenStone");
+
+  EXPECT_FALSE(g.visible("Item_greenStone"));
+  EXPECT_TRUE(g.visible("box0"));
+  EXPECT_FALSE(g.visible("frameBox0"));
+  EXPECT_EQ(flag(g, "ObjectGreen_flg"), 1);
+  EXPECT_EQ(g.flushed("ItemObjectGreen"), 1);
+  EXPECT_EQ(text(g, "Large_Text"), "緑色の石を手に入れた");
+  EXPECT_TRUE(g.visible("Large_ObjGreen"));
+  EXPECT_TRUE(g.visible("Large_BackImg"));
+  EXPECT_FALSE(g.visible("Large_CloseButton"));
+  // The pick-up sound from the shared source; no "look" sound on a pick-up.
+  json s = g.sounds();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0]["object"], "FieldItemSound");
+  EXPECT_EQ(s[0]["event"], "play");
+
+  g.run("wait 0.2");
+  EXPECT_TRUE(g.visible("Large_CloseButton"));
+  g.run("wait 0.25");
+  EXPECT_EQ(g.object("Large_ObjGreen")["pos"], json::array({0.0, 0.0, 10.0}));
+  EXPECT_NEAR(g.object("Large_BackImg")["tint"][3].get<double>(), 0.70, 1e-4);
+
+  // The item is gone from the room: a second pick-up changes nothing.
+  g.run("log");
+  g.run("call Item_greenStone.Onthis");
+  EXPECT_EQ(g.logLines(), json::array({"既に一度クリックしました"}));
+  EXPECT_TRUE(g.sounds().empty());
+
+  // Close: the button pulses and ticks; everything goes 0.2 s later and the
+  // picture waits parked, still shown.
+  g.run("tap Large_CloseButton");
+  EXPECT_EQ(barSounds(g), std::vector<std::string>{"10 play"});
+  g.run("wait 0.15");
+  EXPECT_TRUE(g.visible("Large_BackImg"));
+  g.run("wait 0.1");
+  for (auto* o : {"Large_BackImg", "Large_BackImgBinnete", "Large_Text", "Large_CloseButton"})
+    EXPECT_FALSE(g.visible(o)) << o;
+  EXPECT_TRUE(g.visible("Large_ObjGreen"));
+  EXPECT_EQ(g.object("Large_ObjGreen")["pos"], json::array({0.0, -1000.0, 10.0}));
+  EXPECT_EQ(g.object("Large_BackImg")["tint"][3], 0.0);
+
+  // Made collectable again for a new game, the same item picks up again.
+  g.run("call Item_greenStone.OnInitial_Item");
+  g.run("call ItemBox.OnInitialize_ItemBox");
+  EXPECT_EQ(g.state("item@Item_greenStone", "ClickCounter"), 0);
+  g.run("call Item_greenStone.Onthis");
+  EXPECT_EQ(flag(g, "ObjectGreen_flg"), 1);
+}
+
+TEST(Items, EverySlotSitsUnderTheFrameItSelects) {
+  struct Case {
+    const char* key;
+    const char* slot;
+    const char* flagName;
+    const char* frame;
+  };
+  const Case cases[] = {
+      {"ItemObjectGreen", "box0", "ObjectGreen_flg", "frameBox0"},
+      {"ItemObjectKey", "box1", "key_flg", "frameBox1"},
+      {"ItemObjectSpana", "box2", "spana_flg", "frameBox2"},
+      {"ItemObjectTotte", "box3", "totte_flg", "frameBox2"},
+      {"ItemObjectBattery", "box4", "battery_flg", "frameBox4"},
+      {"ItemObjectDriver", "box5", "driver_flg", "frameBox1"},
+      {"ItemObjectRed", "box6", "ObjRed_flg", "frameBox1"},
+      {"ItemObjectBlue", "box7", "ObjBlue_flg", "frameBox3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    GameHarness g;
+    continueWith(g, {{c.key, 1}});
+    EXPECT_EQ(flag(g, c.flagName), 1);
+    g.run(std::string("tap ") + c.slot);
+    EXPECT_EQ(flag(g, c.flagName), 2);
+    for (int f = 0; f < 5; ++f) {
+      const std::string frame = "frameBox" + std::to_string(f);
+      EXPECT_EQ(g.visible(frame), frame == c.frame) << frame;
+    }
+    auto& scene = g.engine().scene();
+    const eng::Vec2 a = g.engine().screenCentre(*scene.get(c.slot));
+    const eng::Vec2 b = g.engine().screenCentre(*scene.get(c.frame));
+    EXPECT_NEAR(a.x, b.x, 0.01);
+    EXPECT_NEAR(a.y, b.y, 0.01);
+    // The selection pulse: down to 0.9 at 0.1 s, back to 1 at 0.2 s.
+    g.run("wait 0.1");
+    EXPECT_NEAR(g.object(c.frame)["scale"][0].get<double>(), 0.9, 0.02);
+    g.run("wait 0.12");
+    EXPECT_EQ(g.object(c.frame)["scale"], json::array({1.0, 1.0, 0.0}));
+    // The first tap selects without a close-up.
+    EXPECT_FALSE(g.visible("Large_BackImg"));
+  }
+}
+
+TEST(Items, SelectingMovesTheSelectionAndTheSelectedSlotShowsItsName) {
+  GameHarness g;
+  continueWith(g, {{"ItemObjectGreen", 1}, {"ItemObjectKey", 1}, {"ItemObjectSpana", 1}, {"ItemObjectDriver", 3}});
+  g.run("tap box2");
+  g.run("tap box1");
+  EXPECT_EQ(flag(g, "key_flg"), 2);
+  EXPECT_EQ(flag(g, "spana_flg"), 1);
+  EXPECT_EQ(flag(g, "driver_flg"), 3);
+  EXPECT_TRUE(g.visible("frameBox1"));
+  EXPECT_FALSE(g.visible("frameBox2"));
+
+  g.run("tap box2");
+  g.run("sounds");
+  g.run("tap box2");
+  EXPECT_EQ(flag(g, "spana_flg"), 2);
+  EXPECT_EQ(flag(g, "key_flg"), 1);
+  EXPECT_EQ(text(g, "Large_Text"), "スパナ");
+  EXPECT_TRUE(g.visible("Large_Spana"));
+  EXPECT_EQ(barSounds(g), std::vector<std::string>{"11 play"});
+
+  // A held item's slot while the close-up is open: closed at once, nothing new.
+  g.run("wait 0.3");
+  g.run("tap box0");
+  EXPECT_EQ(flag(g, "ObjectGreen_flg"), 2);
+  EXPECT_EQ(flag(g, "spana_flg"), 1);
+  for (auto* o : {"Large_BackImg", "Large_BackImgBinnete", "Large_CloseButton", "Large_Spana", "Large_ObjGreen"})
+    EXPECT_FALSE(g.visible(o)) << o;
+  EXPECT_EQ(g.object("Large_Spana")["pos"], json::array({0.0, -1000.0, 10.0}));
+  EXPECT_TRUE(barSounds(g).empty());
+  // Selecting writes nothing to the store.
+  EXPECT_EQ(g.flushed("ItemObjectGreen"), 1);
+  EXPECT_TRUE(g.run("store")["pending"].empty());
+}
+
+TEST(Items, AHotspotWithoutItsItemSelectedOnlyFlushes) {
+  struct Case {
+    const char* name;
+    Saved saved;
+    std::vector<std::string> route;  // taps from view 0 of room 1
+    const char* hotspot;
+    const char* flagName;
+    const char* slot;
+  };
+  const std::vector<std::string> keyhole = {"ArrowRight", "Room1_Panel_1_Hole_Button", "Room1_Panel_1_IronHole_Button"};
+  const Case cases[] = {
+      {"not found", kKeyholeOpen, keyhole, "Room1_Panel_1_HoleKey", "key_flg", "box1"},
+      {"held, not selected", plus(kKeyholeOpen, {{"ItemObjectKey", 1}}), keyhole, "Room1_Panel_1_HoleKey", "key_flg",
+       "box1"},
+      {"another kind selected", plus(kKeyholeOpen, {{"ItemObjectKey", 1}, {"ItemObjectSpana", 1}}),
+       plus(keyhole, {"box2"}), "Room1_Panel_1_HoleKey", "key_flg", "box1"},
+      {"already used", {{"ItemObjectGreen", 3}}, kToDoorPanel, "DoorPanel_Place_Green", "ObjectGreen_flg", "box0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness g;
+    continueWith(g, c.saved);
+    taps(g, c.route);
+    const int before = flag(g, c.flagName);
+    const bool slotBefore = g.visible(c.slot);
+    const json shownBefore = g.run("dump");
+    g.run("sounds");
+    g.run("log");
+    // A write held back shows whether the tap flushed the store.
+    g.engine().store().write("probe", 7);
+    g.run(std::string("tap ") + c.hotspot);
+    EXPECT_EQ(g.flushed("probe"), 7);
+    EXPECT_EQ(flag(g, c.flagName), before);
+    EXPECT_EQ(g.visible(c.slot), slotBefore);
+    // Nothing in the scene changed: no object shown or hidden, no message.
+    const json after = g.run("dump");
+    for (auto& [name, o] : shownBefore["objects"].items())
+      EXPECT_EQ(after["objects"][name]["shown"], o["shown"]) << name;
+    EXPECT_EQ(text(g, "textMassageBox"), "");
+    EXPECT_TRUE(barSounds(g).empty());
+    json log = g.logLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "何も起こらない"), log.end());
+  }
+}
+
+// One use, on a timeline from the hotspot's tap: at each step's time the
+// listed objects change (and not before) and the bar plays the listed sounds.
+struct Step {
+  double at;
+  std::vector<std::string> shows, hides;
+  std::vector<std::string> sounds;
+  std::vector<std::string> keeps = {};  // still shown at this step
+};
+struct Use {
+  const char* name;
+  Saved saved;
+  std::vector<std::string> route;  // script lines from view 0 of room 1
+  const char* slot;
+  const char* frame;
+  const char* hotspot;
+  const char* key;
+  std::vector<Step> steps;
+  const char* reward;  // tapped at the end: what the use opened
+  const char* message = "";
+};
+
+const std::vector<std::string> kIronDoorRoute = {"tap ArrowRight", "tap Room1_Panel_1_Hole_Button",
+                                                 "tap Room1_Panel_1_IronHole_Button"};
+
+// clang-format off
+const std::vector<Use> kUses = {
+  {"key", plus(kKeyholeOpen, {{"ItemObjectKey", 1}}), kIronDoorRoute,
+   "box1", "frameBox1", "Room1_Panel_1_HoleKey", "ItemObjectKey",
+   {{0, plus(kControls, {"Room1_Panel_1_HoleKey_open", "Room1_Panel_1_HoleIron_small", "Room1_Panel_1_HoleKey_open_small"}),
+     {"box1", "frameBox1", "Room1_Panel_1_HoleIron_large"}, {"1 play"}}},
+   "Room1_Panel_1_HoleKey_open", "トンネルだ。どこかにつながっているようだ"},
+  {"spanner", plus(kKeyholeOpen, {{"ItemObjectKey", 3}, {"ItemObjectSpana", 1}}),
+   plus(kIronDoorRoute, {"tap Room1_Panel_1_HoleKey_open", "wait 5", "tap ArrowLeft", "tap Room2_Panel3_Pipe_Button"}),
+   "box2", "frameBox2", "Room2_Panel3_Pipe_Joint", "ItemObjectSpana",
+   {{0, {}, plus(kControls, {"box2", "frameBox2"}), {"2 play"}},
+    {3.6, {"SpanaHazureIMG"}, {}, {"2 stop"}},
+    {4.6, plus(kControls, {"Room2_Panel3_Pipe_Open2", "Item_totte"}), {}, {"2 stop", "3 play"}}},
+   "Item_totte"},
+  {"battery", {{"ItemObjectBattery", 1}},
+   {"tap ArrowRight", "tap ArrowRight", "tap Room1_Panel_2_BBox_Button", "tap Room1_Panel_2_BBox_Lid_Button"},
+   "box4", "frameBox4", "Room1_Panel_2_BBox_Socket", "ItemObjectBattery",
+   {{0, {"Room1_Panel_2_BBox_set"}, plus(kControls, {"box4", "frameBox4"}), {"5 play"}},
+    {1, {"BatteryBoxinIMG2"}, {}, {"5 stop"}},
+    {2, {"BatteryBoxinIMG3", "BatteryBoxinIMG4", "Room1_Panel_2_Door_Open2_door_open1", "Room1_Panel_2_Door_Open2_door_open2"},
+     {}, {"9 play"}},
+    {3, kControls, {"BatteryBoxinIMG2", "BatteryBoxinIMG3", "BatteryBoxinIMG4"}, {},
+     {"Room1_Panel_2_BBox_set", "Room1_Panel_2_Door_Open2_door_open1", "Room1_Panel_2_Door_Open2_door_open2"}}},
+   "ArrowBack"},
+  {"handle", {{"ItemObjectTotte", 1}},
+   {"tap ArrowRight", "tap Room1_Panel_1_desk_Button", "tap Room1_Panel_1_DeskCenter_Button"},
+   "box3", "frameBox2", "Room1_Panel_1_DeskCenter_Socket", "ItemObjectTotte",
+   {{0, {"HikiCenterIMG1"}, plus(kControls, {"box3", "frameBox2"}), {"2 play"}},
+    {1, {"HikiCenterIMG2"}, {}, {"2 stop"}},
+    {2, plus(kControls, {"Room1_Panel_1_DeskCenter_open3", "Item_driver"}), {}, {"4 play"}}},
+   "Item_driver"},
+  {"screwdriver", {{"ItemObjectDriver", 1}},
+   {"tap ArrowLeft", "tap Room1_Panel_3_Box_Button"},
+   "box5", "frameBox1", "Room1_Panel_3_Box_Lid", "ItemObjectDriver",
+   {{0, {}, plus(kControls, {"box5", "frameBox1"}), {"2 play"}},
+    {2, {"NejiBox1"}, {}, {"2 stop"}},
+    {3, plus(kControls, {"Room1_Panel_3_Box_open2", "Item_RedStone"}), {}, {"3 play"}}},
+   "Item_RedStone"},
+};
+// clang-format on
+
+void waitUntil(GameHarness& g, double t) {
+  const double d = t - now(g);
+  if (d > 0) g.run("wait " + std::to_string(d));
+}
+
+TEST(Items, EachUsePlaysItsChainOnTime) {
+  for (const Use& u : kUses) {
+    SCOPED_TRACE(u.name);
+    GameHarness g;
+    continueWith(g, u.saved);
+    for (auto& line : u.route) g.run(line);
+    g.run(std::string("tap ") + u.slot);
+    ASSERT_TRUE(g.visible(u.frame));
+    g.run("sounds");
+    g.run(std::string("tap ") + u.hotspot);
+    const double t0 = now(g);
+    EXPECT_EQ(g.flushed(u.key), 3);
+    EXPECT_EQ(text(g, "textMassageBox"), u.message);
+    for (const Step& s : u.steps) {
+      SCOPED_TRACE("at " + std::to_string(s.at));
+      if (s.at > 0) {
+        waitUntil(g, t0 + s.at - 0.05);
+        for (auto& o : s.shows) EXPECT_FALSE(g.visible(o)) << o << " too early";
+        for (auto& o : s.hides) EXPECT_TRUE(g.visible(o)) << o << " too early";
+        EXPECT_TRUE(barSounds(g).empty());
+        waitUntil(g, t0 + s.at + 0.02);
+      }
+      for (auto& o : s.shows) EXPECT_TRUE(g.visible(o)) << o;
+      for (auto& o : s.keeps) EXPECT_TRUE(g.visible(o)) << o;
+      for (auto& o : s.hides) EXPECT_FALSE(g.visible(o)) << o;
+      std::vector<double> at;
+      EXPECT_EQ(barSounds(g, &at), s.sounds);
+      for (double t : at) EXPECT_NEAR(t - t0, s.at, 1.0 / 60 + 1e-6);
+    }
+    g.run("wait 2");
+    EXPECT_TRUE(barSounds(g).empty()) << "nothing after the last step";
+    g.run(std::string("tap ") + u.reward);
+  }
+}
+
+TEST(Items, TheThirdStoneInAnyOrderOpensTheDoorAndClearsTheGame) {
+  const std::vector<std::pair<const char*, const char*>> stones = {
+      {"box0", "DoorPanel_Place_Green"}, {"box6", "DoorPanel_Place_Red"}, {"box7", "DoorPanel_Place_Blue"}};
+  std::vector<int> order = {0, 1, 2};
+  const char* pieces[] = {"DoorPanel_Green", "DoorPanel_Red", "DoorPanel_Blue"};
+  const char* keys[] = {"ItemObjectGreen", "ItemObjectRed", "ItemObjectBlue"};
+  bool first = true;
+  do {
+    SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
+    GameHarness g;
+    continueWith(g, {{"ItemObjectGreen", 1}, {"ItemObjectRed", 1}, {"ItemObjectBlue", 1}});
+    taps(g, kToDoorPanel);
+    EXPECT_TRUE(g.visible("DoorMainLight_red"));
+    for (int n = 0; n < 3; ++n) {
+      const int i = order[n];
+      g.run("sounds");
+      g.run(std::string("tap ") + stones[i].first);
+      g.run(std::string("tap ") + stones[i].second);
+      EXPECT_TRUE(g.visible(pieces[i]));
+      EXPECT_FALSE(g.visible(stones[i].first));
+      EXPECT_EQ(g.flushed(keys[i]), 3);
+      EXPECT_EQ(barSounds(g), std::vector<std::string>{"6 play"});
+      if (n < 2) {
+        // Not yet: the light and the play controls are left alone.
+        EXPECT_TRUE(g.visible("DoorMainLight_red"));
+        EXPECT_FALSE(g.visible("DoorMainLight_green"));
+        expectControls(g, true);
+        EXPECT_EQ(g.flushed("VornickClear_Flg"), -1);
+      }
+    }
+    const double t0 = now(g);
+    EXPECT_EQ(g.flushed("VornickClear_Flg"), 1);
+    EXPECT_FALSE(g.visible("DoorMainLight_red"));
+    EXPECT_TRUE(g.visible("DoorMainLight_green"));
+    expectControls(g, false);
+    if (first) {
+      // The door opens over five seconds: sounds 9, 8 and 7 at 1, 3 and 5 s.
+      const std::vector<std::pair<double, const char*>> stages = {
+          {2, "DoorOpenIMG_1"}, {3, "DoorOpenIMG_2"}, {4, "DoorOpenIMG_2_sub"}, {5, "DoorOpenIMG_3"}};
+      for (auto& [at, picture] : stages) {
+        waitUntil(g, t0 + at - 0.05);
+        EXPECT_FALSE(g.visible(picture)) << picture;
+        waitUntil(g, t0 + at + 0.02);
+        EXPECT_TRUE(g.visible(picture)) << picture;
+      }
+      std::vector<double> at;
+      EXPECT_EQ(barSounds(g, &at), (std::vector<std::string>{"9 play", "8 play", "7 play"}));
+      ASSERT_EQ(at.size(), 3u);
+      EXPECT_NEAR(at[0] - t0, 1, 0.02);
+      EXPECT_NEAR(at[1] - t0, 3, 0.02);
+      EXPECT_NEAR(at[2] - t0, 5, 0.02);
+      first = false;
+    } else {
+      g.run("wait 5.1");
+    }
+    // The controls stay hidden; the open door leads to the ending screen.
+    expectControls(g, false);
+    g.run("tap DoorOpenIMG_3");
+    EXPECT_TRUE(g.visible("GameClearImg"));
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(Items, ContinueRestoresHeldAndUsedItemsAndIgnoresOtherValues) {
+  GameHarness g;
+  continueWith(g, {{"ItemObjectGreen", 1},
+                   {"ItemObjectKey", 3},
+                   {"ItemObjectSpana", 2},
+                   {"ItemObjectBattery", 1},
+                   {"ItemObjectTotte", 3},
+                   {"ItemObjectDriver", 2},
+                   {"ItemObjectRed", 7},
+                   {"ItemObjectBlue", 3}});
+  struct Row {
+    const char* flagName;
+    const char* slot;
+    const char* fieldItem;
+    int flag;
+  };
+  const Row rows[] = {
+      {"ObjectGreen_flg", "box0", "Item_greenStone", 1},
+      {"key_flg", "box1", "Item_key", 3},
+      {"spana_flg", "box2", "Item_spana", 0},
+      {"battery_flg", "box4", "Item_Battery", 1},
+      {"totte_flg", "box3", "Item_totte", 3},
+      {"driver_flg", "box5", "Item_driver", 0},
+      {"ObjRed_flg", "box6", "Item_RedStone", 0},
+      {"ObjBlue_flg", "box7", "Item_blueStone", 3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.flagName);
+    EXPECT_EQ(flag(g, r.flagName), r.flag);
+    EXPECT_EQ(g.object(r.slot)["shown"], r.flag == 1);
+    EXPECT_EQ(g.object(r.fieldItem)["shown"], r.flag == 0);
+  }
+  for (int f = 0; f < 5; ++f) EXPECT_FALSE(g.visible("frameBox" + std::to_string(f)));
+}
+
+TEST(Items, StartingOverClearsTheBarAndEveryEffectPictureButNotTheFrames) {
+  GameHarness g;
+  // A game as far as it goes: everything used but the battery, held and
+  // selected; the restored end states are the pictures the effects show.
+  continueWith(g, {{"EventPoster", 1},
+                   {"EventKeyHole", 1},
+                   {"ItemObjectGreen", 3},
+                   {"ItemObjectKey", 3},
+                   {"ItemObjectSpana", 3},
+                   {"ItemObjectBattery", 1},
+                   {"ItemObjectTotte", 3},
+                   {"ItemObjectDriver", 3},
+                   {"ItemObjectRed", 3},
+                   {"ItemObjectBlue", 3}});
+  g.run("tap box4");
+  g.run("call ItemBox.OnInitialize_ItemBox");
+  for (auto* f : {"ObjectGreen_flg", "key_flg", "spana_flg", "totte_flg", "battery_flg", "driver_flg", "ObjRed_flg",
+                  "ObjBlue_flg", "hint_counter"})
+    EXPECT_EQ(flag(g, f), 0) << f;
+  EXPECT_EQ(flag(g, "Obj_clear_flg"), 3);
+  for (int b = 0; b < 8; ++b) EXPECT_FALSE(g.object("box" + std::to_string(b))["shown"]) << b;
+  EXPECT_TRUE(g.visible("frameBox4"));
+  for (auto* o : {"DoorPanel_Green",
+                  "DoorPanel_Red",
+                  "DoorPanel_Blue",
+                  "DoorMainLight_red",
+                  "DoorMainLight_green",
+                  "Room1_Panel_1_HoleIron_large",
+                  "Room1_Panel_1_HoleKey_open",
+                  "Room1_Panel_1_HoleKey_open_small",
+                  "Room1_Panel_2_BBox_set",
+                  "Room1_Panel_2_Door_Open2_door_open1",
+                  "Room1_Panel_2_Door_Open2_door_open2",
+                  "Room1_Panel_1_DeskCenter_open3",
+                  "Room1_Panel_3_Box_open2",
+                  "Room2_Panel3_Pipe_Open2",
+                  "HikiCenterIMG1",
+                  "HikiCenterIMG2",
+                  "BatteryBoxinIMG2",
+                  "NejiBox1",
+                  "SpanaHazureIMG",
+                  "DoorOpenIMG_1",
+                  "DoorOpenIMG_2",
+                  "DoorOpenIMG_2_sub",
+                  "DoorOpenIMG_3"})
+    EXPECT_FALSE(g.object(o)["shown"]) << o;
+  EXPECT_TRUE(g.object("Room1_Panel_1_HoleIron_small")["shown"]);
+}
+
+TEST(Items, TheDeveloperSwitchHandsOverStonesAndBatteryWithoutSaving) {
+  // The real scene with the switch on, in a scratch copy of the assets.
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / "vornick_items_debug";
+  fs::remove_all(root);
+  fs::create_directories(root / "Scene");
+  for (auto& e : fs::directory_iterator(assetDir() + "/Scene"))
+    fs::copy(e.path(), root / "Scene" / e.path().filename());
+  for (const char* d : {"Art", "Audio"}) fs::create_directory_symlink(fs::path(assetDir()) / d, root / d);
+  std::ifstream in(root / "Scene" / "items.json");
+  json items = json::parse(in);
+  in.close();
+  bool set = false;
+  for (auto& o : items["objects"])
+    if (o.value("extend", "") == "ItemBox") {
+      o["components"][0]["fields"]["debug_flg"] = 1;
+      set = true;
+    }
+  ASSERT_TRUE(set);
+  std::ofstream(root / "Scene" / "items.json") << items.dump();
+
+  GameHarness g("memory", (root / "Scene" / "scene.json").string());
+  g.newGame();
+  for (auto* f : {"ObjectGreen_flg", "ObjRed_flg", "ObjBlue_flg", "battery_flg"}) EXPECT_EQ(flag(g, f), 1) << f;
+  EXPECT_EQ(flag(g, "key_flg"), 0);
+  for (auto* b : {"box0", "box4", "box6", "box7"}) EXPECT_TRUE(g.visible(b)) << b;
+  EXPECT_FALSE(g.visible("box1"));
+  const json flushed = g.run("store")["flushed"];
+  EXPECT_EQ(flushed, json::parse(R"({"EventStartFlug": 1})"));
+  EXPECT_TRUE(g.object("Item_greenStone")["shown"]);
+  EXPECT_TRUE(g.object("Item_Battery")["shown"]);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace vk::test
