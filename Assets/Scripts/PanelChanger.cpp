@@ -6,13 +6,13 @@
 
 #include "CircleBox.h"
 #include "Common/Registry.h"
+#include "Common/SaveKeys.h"
 #include "DeskLeftKey.h"
 #include "DeskRightKey.h"
 #include "ItemBox.h"
 #include "KeyHole.h"
 #include "item.h"
 #include "wallbox_man.h"
-#include "Common/SaveKeys.h"
 
 namespace game {
 
@@ -728,10 +728,10 @@ void PanelChanger::resetOtherComponents() {
   hide(ItemBox);
   // Shown for the look-ups below (they find only visible objects), hidden after.
   const std::initializer_list<Object*> containers = {
-      Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskLeft_Open,  Room1_Panel_1_DeskCenter_open3,
-      Room1_Panel_1_DeskRight_large, Room1_Panel_1_DeskRight_Open, Room1_Panel_3_Box_open2,
-      Room2_Panel0_box_large_open,  Room2_Panel1_wallbox_large_open, Room2_Panel3_Pipe_large,
-      Room2_Panel3_Pipe_Open2,      Room1_Panel_1_HoleIron_large};
+      Room1_Panel_1_DeskLeft_large,  Room1_Panel_1_DeskLeft_Open,     Room1_Panel_1_DeskCenter_open3,
+      Room1_Panel_1_DeskRight_large, Room1_Panel_1_DeskRight_Open,    Room1_Panel_3_Box_open2,
+      Room2_Panel0_box_large_open,   Room2_Panel1_wallbox_large_open, Room2_Panel3_Pipe_large,
+      Room2_Panel3_Pipe_Open2,       Room1_Panel_1_HoleIron_large};
   for (Object* o : containers) show(o);
   for (const char* name : {"Item_greenStone", "Item_key", "Item_driver", "Item_spana", "Item_totte", "Item_RedStone",
                            "Item_Battery", "Item_blueStone"})

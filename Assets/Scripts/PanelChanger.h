@@ -172,7 +172,9 @@ class PanelChanger : public GameComponent {
   T& lookUp(const char* name) {
     Object* o = engine().scene().findVisible(name);
     T* c = o ? o->get<T>() : nullptr;
-    if (!c) throw std::logic_error(std::string("the scene has no visible object \"") + name + "\" with the component it needs");
+    if (!c)
+      throw std::logic_error(std::string("the scene has no visible object \"") + name +
+                             "\" with the component it needs");
     return *c;
   }
 
