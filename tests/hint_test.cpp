@@ -10,18 +10,7 @@
 namespace vk::test {
 namespace {
 
-using Saved = std::vector<std::pair<std::string, int>>;
-
-void continueWith(GameHarness& g, const Saved& saved) {
-  g.run("save EventStartFlug 1");
-  for (auto& [k, v] : saved) g.run("save " + k + " " + std::to_string(v));
-  g.run("relaunch");
-  g.run("tap ButtonContinue");
-  g.run("wait 1.3");
-  // The inventory's own restore; harmless if Continue has already run it.
-  g.run("call ItemBox.OnLoadItem");
-  g.run("sounds");
-}
+using Saved = GameHarness::Saved;
 
 std::string text(GameHarness& g, const std::string& o) { return g.object(o)["text"].get<std::string>(); }
 
@@ -138,7 +127,7 @@ TEST(Hint, TheFirstMatchingRuleChoosesTheText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameHarness g;
-    continueWith(g, c.saved);
+    g.continueWith(c.saved);
     if (*c.select) g.run(std::string("tap ") + c.select);
     EXPECT_EQ(askHint(g), c.hint);
     EXPECT_EQ(g.state("ItemBox", "hint_counter"), 0);
@@ -147,7 +136,7 @@ TEST(Hint, TheFirstMatchingRuleChoosesTheText) {
 
 TEST(Hint, TheDialStageCyclesThreeTextsAndOtherRulesLeaveTheCounter) {
   GameHarness g;
-  continueWith(g, {{"ItemObjectGreen", 1}, {"ItemObjectKey", 1}, {"ItemObjectSpana", 1}});
+  g.continueWith({{"ItemObjectGreen", 1}, {"ItemObjectKey", 1}, {"ItemObjectSpana", 1}});
   EXPECT_EQ(askHint(g), kCycle[0]);
   EXPECT_EQ(g.state("ItemBox", "hint_counter"), 1);
 

@@ -15,20 +15,7 @@
 namespace vk::test {
 namespace {
 
-using Saved = std::vector<std::pair<std::string, int>>;
-
-// Leaves the title through Continue with `saved` in the store.
-void continueWith(GameHarness& g, const Saved& saved) {
-  g.run("save EventStartFlug 1");
-  for (auto& [k, v] : saved) g.run("save " + k + " " + std::to_string(v));
-  g.run("relaunch");
-  g.run("tap ButtonContinue");
-  g.run("wait 1.3");
-  // The inventory's own restore; harmless if Continue has already run it.
-  g.run("call ItemBox.OnLoadItem");
-  g.run("sounds");
-  g.run("log");
-}
+using Saved = GameHarness::Saved;
 
 void taps(GameHarness& g, const std::vector<std::string>& names) {
   for (auto& n : names) g.run("tap " + n);
@@ -146,7 +133,7 @@ TEST(Items, EverySlotSitsUnderTheFrameItSelects) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
     GameHarness g;
-    continueWith(g, {{c.key, 1}});
+    g.continueWith({{c.key, 1}});
     EXPECT_EQ(flag(g, c.flagName), 1);
     g.run(std::string("tap ") + c.slot);
     EXPECT_EQ(flag(g, c.flagName), 2);
@@ -171,7 +158,7 @@ TEST(Items, EverySlotSitsUnderTheFrameItSelects) {
 
 TEST(Items, SelectingMovesTheSelectionAndTheSelectedSlotShowsItsName) {
   GameHarness g;
-  continueWith(g, {{"ItemObjectGreen", 1}, {"ItemObjectKey", 1}, {"ItemObjectSpana", 1}, {"ItemObjectDriver", 3}});
+  g.continueWith({{"ItemObjectGreen", 1}, {"ItemObjectKey", 1}, {"ItemObjectSpana", 1}, {"ItemObjectDriver", 3}});
   g.run("tap box2");
   g.run("tap box1");
   EXPECT_EQ(flag(g, "key_flg"), 2);
@@ -224,7 +211,7 @@ TEST(Items, AHotspotWithoutItsItemSelectedOnlyFlushes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameHarness g;
-    continueWith(g, c.saved);
+    g.continueWith(c.saved);
     taps(g, c.route);
     const int before = flag(g, c.flagName);
     const bool slotBefore = g.visible(c.slot);
@@ -322,7 +309,7 @@ TEST(Items, EachUsePlaysItsChainOnTime) {
   for (const Use& u : kUses) {
     SCOPED_TRACE(u.name);
     GameHarness g;
-    continueWith(g, u.saved);
+    g.continueWith(u.saved);
     for (auto& line : u.route) g.run(line);
     g.run(std::string("tap ") + u.slot);
     ASSERT_TRUE(g.visible(u.frame));
@@ -363,7 +350,7 @@ TEST(Items, TheThirdStoneInAnyOrderOpensTheDoorAndClearsTheGame) {
   do {
     SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
     GameHarness g;
-    continueWith(g, {{"ItemObjectGreen", 1}, {"ItemObjectRed", 1}, {"ItemObjectBlue", 1}});
+    g.continueWith({{"ItemObjectGreen", 1}, {"ItemObjectRed", 1}, {"ItemObjectBlue", 1}});
     taps(g, kToDoorPanel);
     EXPECT_TRUE(g.visible("DoorMainLight_red"));
     for (int n = 0; n < 3; ++n) {
@@ -417,14 +404,14 @@ TEST(Items, TheThirdStoneInAnyOrderOpensTheDoorAndClearsTheGame) {
 
 TEST(Items, ContinueRestoresHeldAndUsedItemsAndIgnoresOtherValues) {
   GameHarness g;
-  continueWith(g, {{"ItemObjectGreen", 1},
-                   {"ItemObjectKey", 3},
-                   {"ItemObjectSpana", 2},
-                   {"ItemObjectBattery", 1},
-                   {"ItemObjectTotte", 3},
-                   {"ItemObjectDriver", 2},
-                   {"ItemObjectRed", 7},
-                   {"ItemObjectBlue", 3}});
+  g.continueWith({{"ItemObjectGreen", 1},
+                  {"ItemObjectKey", 3},
+                  {"ItemObjectSpana", 2},
+                  {"ItemObjectBattery", 1},
+                  {"ItemObjectTotte", 3},
+                  {"ItemObjectDriver", 2},
+                  {"ItemObjectRed", 7},
+                  {"ItemObjectBlue", 3}});
   struct Row {
     const char* flagName;
     const char* slot;
@@ -454,16 +441,16 @@ TEST(Items, StartingOverClearsTheBarAndEveryEffectPictureButNotTheFrames) {
   GameHarness g;
   // A game as far as it goes: everything used but the battery, held and
   // selected; the restored end states are the pictures the effects show.
-  continueWith(g, {{"EventPoster", 1},
-                   {"EventKeyHole", 1},
-                   {"ItemObjectGreen", 3},
-                   {"ItemObjectKey", 3},
-                   {"ItemObjectSpana", 3},
-                   {"ItemObjectBattery", 1},
-                   {"ItemObjectTotte", 3},
-                   {"ItemObjectDriver", 3},
-                   {"ItemObjectRed", 3},
-                   {"ItemObjectBlue", 3}});
+  g.continueWith({{"EventPoster", 1},
+                  {"EventKeyHole", 1},
+                  {"ItemObjectGreen", 3},
+                  {"ItemObjectKey", 3},
+                  {"ItemObjectSpana", 3},
+                  {"ItemObjectBattery", 1},
+                  {"ItemObjectTotte", 3},
+                  {"ItemObjectDriver", 3},
+                  {"ItemObjectRed", 3},
+                  {"ItemObjectBlue", 3}});
   g.run("tap box4");
   g.run("call ItemBox.OnInitialize_ItemBox");
   for (auto* f : {"ObjectGreen_flg", "key_flg", "spana_flg", "totte_flg", "battery_flg", "driver_flg", "ObjRed_flg",

@@ -50,9 +50,9 @@ TEST_P(FadeSettings, FollowTheDelaySwitchAndSpeed) {
   fs::create_directories(dir / "Audio");
   std::ofstream(dir / "Audio" / "c.json") << R"({"clips": {}})";
   std::ofstream(dir / "Scene" / "scene.json") << R"({"clips": ["Audio/c.json"], "files": ["f.json"]})";
-  std::ofstream(dir / "Scene" / "f.json") << R"({"objects": [{"name": "img", "image": {"tint": [1, 1, 1, )" << c.startAlpha
-                                          << R"(]}, "components": [{"type": "FadeScript", "fields": )" << c.fields
-                                          << "}]}]}";
+  std::ofstream(dir / "Scene" / "f.json")
+      << R"({"objects": [{"name": "img", "image": {"tint": [1, 1, 1, )" << c.startAlpha
+      << R"(]}, "components": [{"type": "FadeScript", "fields": )" << c.fields << "}]}]}";
   eng::ComponentRegistry registry;
   game::registerGame(registry);
   eng::MemoryBackend backend;
@@ -77,17 +77,21 @@ INSTANTIATE_TEST_SUITE_P(Fade, FadeSettings,
                              // Switched off: never written, though the delay counts down.
                              FadeCase{R"({"fadeStart": 0, "fadeIn": false})", 0.3f, 20, 0.3f},
                              // Already opaque (or more): left alone.
-                             FadeCase{R"({"fadeStart": 0})", 1.0f, 5, 1.0f}, FadeCase{R"({"fadeStart": 0})", 1.5f, 5, 1.5f}));
+                             FadeCase{R"({"fadeStart": 0})", 1.0f, 5, 1.0f},
+                             FadeCase{R"({"fadeStart": 0})", 1.5f, 5, 1.5f}));
 
 TEST(PressFeedback, ControlImagesGrowWhileHeldAndComeBackOnRelease) {
   GameHarness g;
   g.newGame();
-  const char* pairs[][2] = {{"ArrowRight", "RightArrowImg"}, {"ArrowLeft", "LeftArrowImg"},
-                            {"Button_home", "LeftHomeButton"}, {"Button_hint", "RightHintButton"}};
+  const char* pairs[][2] = {{"ArrowRight", "RightArrowImg"},
+                            {"ArrowLeft", "LeftArrowImg"},
+                            {"Button_home", "LeftHomeButton"},
+                            {"Button_hint", "RightHintButton"}};
   for (auto& p : pairs) {
     g.run(std::string("press ") + p[0]);
     EXPECT_EQ(g.object(p[1])["scale"], json::parse("[1.2, 1.2, 0.0]")) << p[0];
-    g.run(std::string("call ControlsFeedback.") + (std::string(p[0]) == "ArrowRight" ? "OnClickRightBig_Out" : "OnClickLeftBig_Out"));
+    g.run(std::string("call ControlsFeedback.") +
+          (std::string(p[0]) == "ArrowRight" ? "OnClickRightBig_Out" : "OnClickLeftBig_Out"));
   }
   // A release without a press sets the normal size; a press alone leaves it big.
   g.run("call ControlsFeedback.OnClickBackBig_Out");

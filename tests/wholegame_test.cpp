@@ -147,24 +147,21 @@ std::map<std::string, bool> restoreObjects(GameHarness& g) {
   return out;
 }
 
-std::map<std::string, bool> continueWith(const std::string& key, int value) {
+std::map<std::string, bool> restoredWith(const std::string& key, int value) {
   GameHarness g;
-  g.run("save EventStartFlug 1");
-  if (!key.empty()) g.run("save " + key + " " + std::to_string(value));
-  g.run("relaunch");
-  g.script("tap ButtonContinue\nwait 1.2");
+  g.continueWith(key.empty() ? GameHarness::Saved{} : GameHarness::Saved{{key, value}});
   return restoreObjects(g);
 }
 
 TEST(Continue, EachStoredStepRestoresOnlyItsOwnPicturesAndStrayValuesNothing) {
-  const auto bare = continueWith("", 0);
+  const auto bare = restoredWith("", 0);
   for (const Restored& r : kRestored) {
     SCOPED_TRACE(r.key);
     auto expected = bare;
     for (const char* o : r.shown) expected[o] = true;
     for (const char* o : r.hidden) expected[o] = false;
-    EXPECT_EQ(continueWith(r.key, r.value), expected);
-    EXPECT_EQ(continueWith(r.key, 2), bare);  // never written by the game: restores nothing
+    EXPECT_EQ(restoredWith(r.key, r.value), expected);
+    EXPECT_EQ(restoredWith(r.key, 2), bare);  // never written by the game: restores nothing
   }
 }
 

@@ -62,4 +62,14 @@ void GameHarness::newGame() {
   run("log");
 }
 
+void GameHarness::continueWith(const Saved& saved) {
+  run("save EventStartFlug 1");
+  for (auto& [k, v] : saved) run("save " + k + " " + std::to_string(v));
+  run("relaunch");
+  run("tap ButtonContinue");
+  run("wait 1.3");
+  run("sounds");
+  run("log");
+}
+
 }  // namespace vk::test

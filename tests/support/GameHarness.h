@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +46,10 @@ class GameHarness {
   // Starts a new game from the title with an empty store and waits until
   // room 1 is on screen and the fade is over.
   void newGame();
+  // Saves a started game holding `saved`, relaunches and continues it; the
+  // sounds and log lines of the way there are cleared.
+  using Saved = std::vector<std::pair<std::string, int>>;
+  void continueWith(const Saved& saved);
 
   Session& session() { return *session_; }
   eng::Engine& engine() { return session_->engine(); }
