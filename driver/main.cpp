@@ -12,6 +12,9 @@
 #include "scene/Loader.h"
 #include "store/sqlite/SqliteBackend.h"
 #include "web/xdg/XdgOpener.h"
+#ifdef VORNICK_WITH_DESKTOP
+#include "Desktop.h"
+#endif
 
 #ifndef VORNICK_ASSET_DIR
 #define VORNICK_ASSET_DIR "Assets"
@@ -44,6 +47,9 @@ int runHeadless(const vk::Options& opt, vk::SessionOptions so) {
   vk::Session session(std::move(so), audio, opt.log ? static_cast<eng::LogSink&>(tee) : recorded, web);
   audio.setClock([&session] { return session.engine().time(); });
   vk::ScriptRunner runner(session, {audio, recorded, web}, std::cout);
+#ifdef VORNICK_WITH_DESKTOP
+  vk::attachScreenshot(runner, session, assetDir(opt));
+#endif
   return runner.run(*in);
 }
 
@@ -69,6 +75,9 @@ int main(int argc, char** argv) {
   so.fps = opt.fps;
   try {
     if (opt.headless) return runHeadless(opt, so);
+#ifdef VORNICK_WITH_DESKTOP
+    return vk::runDesktopGame(opt, so, assetDir(opt));
+#endif
     std::cerr << "vornick: the desktop window is not part of this build; run with --headless --script FILE\n";
     return 2;
   } catch (const eng::SceneError& e) {

@@ -1,0 +1,338 @@
+#include "Desktop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/Fonts.h"
+#include "desktop/Screenshot.h"
+#include "desktop/SdlAudio.h"
+#include "desktop/Window.h"
+#include "web/xdg/XdgOpener.h"
+
+namespace vk {
+
+namespace {
+
+using eng::desktop::InputEvent;
+using eng::desktop::Window;
+
+// Longest frame step while something moves: a stalled window (dragged,
+// stopped in a debugger) must not make tweens jump.
+constexpr double kMaxStep = 0.1;
+
+// The window was closed while a script ran.
+struct WindowClosed {};
+
+// VORNICK_TRACE=1 marks the first frame and a script's end on stderr for the
+// smoke test and the benchmarks; VORNICK_TRACE_T0 (nanoseconds since the
+// epoch, from `date +%s%N`) adds the milliseconds since then.
+void trace(const char* what) {
+  if (!std::getenv("VORNICK_TRACE")) return;
+  std::cerr << "vornick-trace: " << what;
+  if (const char* t0 = std::getenv("VORNICK_TRACE_T0")) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::cerr << " ms=" << (now - std::atoll(t0)) / 1e6;
+  }
+  std::cerr << std::endl;
+}
+
+bool isInput(InputEvent::Kind k) {
+  using K = InputEvent::Kind;
+  return k == K::Press || k == K::Release || k == K::Left || k == K::Right || k == K::Back;
+}
+
+class Loop {
+ public:
+  Loop(Window& w, Session& s, eng::AudioBackend& a, const DesktopOptions& o)
+      : win_(w), session_(s), audio_(a), opt_(o) {
+    muted_ = o.mute;
+    audio_.setMuted(muted_);
+  }
+
+  // Window-only events (mute, fullscreen, close); false on close.
+  bool windowEvent(const InputEvent& ev) {
+    using K = InputEvent::Kind;
+    switch (ev.kind) {
+      case K::Quit:
+        return false;
+      case K::Fullscreen:
+        win_.toggleFullscreen();
+        break;
+      case K::Mute:
+        muted_ = !muted_;
+        audio_.setMuted(muted_);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  void input(const InputEvent& ev) {
+    using K = InputEvent::Kind;
+    eng::Engine& e = session_.engine();
+    switch (ev.kind) {
+      case K::Press:
+        e.press(ev.at);
+        break;
+      case K::Release:
+        e.release(ev.at);
+        break;
+      case K::Left:
+        tapVisible(e, keys_.left);
+        break;
+      case K::Right:
+        tapVisible(e, keys_.right);
+        break;
+      case K::Back:
+        tapVisible(e, keys_.back);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void present() {
+    win_.draw(session_.engine().scene());
+    if (!presented_) {
+      presented_ = true;
+      trace("first-frame");
+    }
+  }
+
+  int script(ScriptRunner& runner, std::istream& in) {
+    runner.screenshot = [this](const std::string& file, std::string& error) {
+      int w = 0, h = 0;
+      win_.outputSize(w, h);
+      return eng::desktop::writeScreenshot(session_.engine().scene(), opt_.assetRoot, file, w, h, error);
+    };
+    // Scripted frames run on the script's clock; the player's pointer is not
+    // taken meanwhile, so that a run always does the same.
+    session_.afterFrame = [this] {
+      present();
+      for (const InputEvent& ev : win_.poll())
+        if (!windowEvent(ev)) throw WindowClosed{};
+    };
+    present();
+    int rc = 0;
+    try {
+      int n = 0;
+      for (std::string text; std::getline(in, text);) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (!runner.line(text, ++n)) {
+          rc = 2;
+          break;
+        }
+      }
+    } catch (const WindowClosed&) {
+      closed_ = true;
+    }
+    session_.afterFrame = nullptr;
+    trace("script-done");
+    return rc;
+  }
+
+  int interactive() {
+    if (closed_) return 0;
+    present();
+    double last = Window::now();
+    const double frameTime = 1.0 / std::max(1, win_.refreshRate());
+    for (;;) {
+      eng::Engine& e = session_.engine();
+      const bool moving = e.animating();
+      const double due = e.scheduler().nextDue();
+      std::vector<InputEvent> events;
+      if (moving) {
+        events = win_.poll();
+      } else {
+        // Asleep until an event or the next delayed call or routine step.
+        const double timeout = due < 0 ? -1 : std::max(0.0, due - e.time() - (Window::now() - last));
+        events = win_.wait(timeout);
+      }
+      const double start = Window::now();
+      double dt = std::max(0.0, start - last);
+      const bool dueNow = due >= 0 && e.time() + dt >= due;
+      if (!moving && events.empty() && !dueNow) continue;  // a stray event (mouse motion)
+
+      for (const InputEvent& ev : events)
+        if (!windowEvent(ev)) return 0;
+      // A sleep may be long: the clock catches up to the due time, but no
+      // further than kMaxStep past anything that waits.
+      const double limit = moving || due < 0 ? kMaxStep : std::max(kMaxStep, due - e.time() + 0.001);
+      dt = std::min(dt, limit);
+      const bool tapped = std::any_of(events.begin(), events.end(), [](auto& ev) { return isInput(ev.kind); });
+      if (tapped && dt > frameTime) {
+        // Time slept passes before the tap, so that a tween the tap starts is
+        // not stepped by the whole sleep.
+        session_.engine().frame(dt - frameTime);
+        dt = frameTime;
+      }
+      for (const InputEvent& ev : events) input(ev);
+      session_.frame(dt);
+      last = start;
+      present();
+      // Keep to the display's rate where presenting does not wait for it.
+      if (session_.engine().animating()) Window::sleep(frameTime - (Window::now() - start) - 0.001);
+    }
+  }
+
+  KeyTargets keys_;
+
+ private:
+  Window& win_;
+  Session& session_;
+  eng::AudioBackend& audio_;
+  const DesktopOptions& opt_;
+  bool muted_ = false;
+  bool presented_ = false;
+  bool closed_ = false;
+};
+
+int noDisplay(const std::string& why) {
+  std::cerr << "vornick: no display to open a window on (" << why
+            << "); to run without a window use --headless --script FILE\n";
+  return 2;
+}
+
+std::unique_ptr<Window> openWindow(const DesktopOptions& opt, int& rc) {
+  eng::desktop::FontChoice font;
+  std::string error;
+  if (!eng::desktop::findJapaneseFont(font, error)) {
+    std::cerr << "vornick: " << error << '\n';
+    rc = 2;
+    return nullptr;
+  }
+  eng::desktop::WindowOptions wo;
+  wo.width = opt.windowWidth;
+  wo.height = opt.windowHeight;
+  wo.assetRoot = opt.assetRoot;
+  Window::Failure failure;
+  auto win = Window::open(wo, font, failure, error);
+  if (!win) {
+    if (failure == Window::Failure::NoDisplay)
+      rc = noDisplay(error);
+    else {
+      std::cerr << "vornick: " << error << '\n';
+      rc = 2;
+    }
+  }
+  return win;
+}
+
+// The clip files the manifest names (one name or a list, relative to the
+// assets folder). What the manifest cannot say the scene loader reports.
+std::vector<std::string> clipFiles(const std::string& manifest, const std::string& assetDir) {
+  std::ifstream in(manifest);
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::vector<std::string> out;
+  if (j.is_discarded() || !j.is_object() || !j.contains("clips")) return out;
+  const nlohmann::json list = j["clips"].is_string() ? nlohmann::json::array({j["clips"]}) : j["clips"];
+  if (list.is_array())
+    for (auto& f : list)
+      if (f.is_string()) out.push_back(assetDir + "/" + f.get<std::string>());
+  return out;
+}
+
+}  // namespace
+
+bool tapVisible(eng::Engine& e, const std::string& name) {
+  eng::Object* o = e.scene().findVisible(name);
+  if (!o) return false;
+  const eng::Vec2 at = e.screenCentre(*o);
+  if (!e.onScreen(at) || e.hitTest(at) != o) return false;
+  e.tap(at);
+  return true;
+}
+
+int runDesktop(Session& session, eng::AudioBackend& audio, const DesktopOptions& opt, ScriptRunner* script,
+               std::istream* scriptInput) {
+  int rc = 0;
+  auto win = openWindow(opt, rc);
+  if (!win) return rc;
+  Loop loop(*win, session, audio, opt);
+  if (script && scriptInput) {
+    rc = loop.script(*script, *scriptInput);
+    if (rc != 0 || opt.exitAfterScript) return rc;
+  }
+  return loop.interactive();
+}
+
+int runDesktopGame(const Options& opt, const SessionOptions& so, const std::string& assetDir) {
+  DesktopOptions d;
+  d.windowWidth = opt.windowWidth;
+  d.windowHeight = opt.windowHeight;
+  d.mute = opt.mute;
+  d.assetRoot = assetDir;
+  // VORNICK_KEEP_OPEN=1: after a script, the player goes on.
+  if (const char* keep = std::getenv("VORNICK_KEEP_OPEN")) d.exitAfterScript = std::string(keep) != "1";
+
+  int rc = 0;
+  auto win = openWindow(d, rc);
+  if (!win) return rc;
+
+  std::unique_ptr<eng::desktop::SdlAudio> sdl;
+  try {
+    sdl = std::make_unique<eng::desktop::SdlAudio>(clipFiles(so.manifest, assetDir));
+  } catch (const eng::desktop::ClipError& e) {
+    std::cerr << "vornick: " << e.what() << '\n';
+    return 2;
+  }
+  sdl->open();
+
+  std::ifstream file;
+  std::istream* in = nullptr;
+  if (!opt.script.empty()) {
+    in = &std::cin;
+    if (opt.script != "-") {
+      file.open(opt.script);
+      if (!file) {
+        std::cerr << "vornick: cannot read script " << opt.script << '\n';
+        return 2;
+      }
+      in = &file;
+    }
+  }
+
+  // A script sees sounds, log lines and web addresses as the headless driver
+  // does; the sound is heard as well. Scripts never start a browser.
+  eng::RecordingAudio recAudio;
+  eng::TeeAudio tee(*sdl, recAudio);
+  eng::RecordingLog recLog;
+  eng::StderrLog errLog;
+  eng::NullLog nullLog;
+  eng::TeeLog teeLog(recLog, errLog);
+  eng::RecordingWebOpener recWeb;
+  eng::XdgOpener xdg;
+  eng::AudioBackend& audio = in ? static_cast<eng::AudioBackend&>(tee) : *sdl;
+  eng::LogSink& log = in ? (opt.log ? static_cast<eng::LogSink&>(teeLog) : recLog)
+                         : (opt.log ? static_cast<eng::LogSink&>(errLog) : nullLog);
+  eng::WebOpener& web = in ? static_cast<eng::WebOpener&>(recWeb) : xdg;
+
+  Session session(so, audio, log, web);
+  recAudio.setClock([&session] { return session.engine().time(); });
+  std::unique_ptr<ScriptRunner> runner;
+  if (in) runner = std::make_unique<ScriptRunner>(session, Recorders{recAudio, recLog, recWeb}, std::cout);
+
+  Loop loop(*win, session, audio, d);
+  if (runner) {
+    rc = loop.script(*runner, *in);
+    if (rc != 0 || d.exitAfterScript) return rc;
+  }
+  return loop.interactive();
+}
+
+void attachScreenshot(ScriptRunner& runner, Session& session, const std::string& assetDir, int w, int h) {
+  runner.screenshot = [&session, assetDir, w, h](const std::string& file, std::string& error) {
+    return eng::desktop::writeScreenshot(session.engine().scene(), assetDir, file, w, h, error);
+  };
+}
+
+}  // namespace vk

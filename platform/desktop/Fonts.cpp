@@ -1,0 +1,127 @@
+#include "desktop/Fonts.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace eng::desktop {
+
+namespace {
+
+// Hiragana, katakana and a kanji: a font without them would draw boxes.
+bool hasJapanese(FcPattern* font) {
+  FcCharSet* cs = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) return false;
+  for (FcChar32 c : {0x3042u /* あ */, 0x30A2u /* ア */, 0x6F22u /* 漢 */, 0x3002u /* 。 */})
+    if (!FcCharSetHasChar(cs, c)) return false;
+  return true;
+}
+
+bool fromPattern(FcPattern* font, FontChoice& out) {
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  int index = 0;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return false;
+  FcPatternGetInteger(font, FC_INDEX, 0, &index);
+  FcPatternGetString(font, FC_FAMILY, 0, &family);
+  out = {reinterpret_cast<const char*>(file), index, family ? reinterpret_cast<const char*>(family) : ""};
+  return true;
+}
+
+// The regular face of `family` if fontconfig really has it (FcFontMatch always
+// returns something, so the family is compared).
+bool matchFamily(const char* family, FontChoice& out) {
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>("Regular"));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcPattern* font = FcFontMatch(nullptr, pat, &res);
+  bool ok = false;
+  if (font) {
+    for (int i = 0;; ++i) {
+      FcChar8* f = nullptr;
+      if (FcPatternGetString(font, FC_FAMILY, i, &f) != FcResultMatch) break;
+      if (std::string(reinterpret_cast<const char*>(f)) == family) ok = true;
+    }
+    ok = ok && hasJapanese(font) && fromPattern(font, out);
+    FcPatternDestroy(font);
+  }
+  FcPatternDestroy(pat);
+  return ok;
+}
+
+// Any font listed for Japanese that has the glyphs.
+bool anyJapanese(FontChoice& out) {
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
+  FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_CHARSET, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pat, os);
+  bool ok = false;
+  for (int i = 0; set && i < set->nfont && !ok; ++i) ok = hasJapanese(set->fonts[i]) && fromPattern(set->fonts[i], out);
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  return ok;
+}
+
+}  // namespace
+
+bool findJapaneseFont(FontChoice& out, std::string& error) {
+  static std::once_flag once;
+  static FontChoice found;
+  static std::string failure;
+  std::call_once(once, [] {
+    if (!FcInit()) {
+      failure = "fontconfig could not be initialised; install the Debian package fontconfig";
+      return;
+    }
+    for (const char* family : {"Noto Sans CJK JP", "VL PGothic", "VL Gothic"})
+      if (matchFamily(family, found)) return;
+    if (anyJapanese(found)) return;
+    found = {};
+    failure =
+        "no Japanese font found (fontconfig lists none with hiragana, katakana and kanji); install the Debian "
+        "package fonts-noto-cjk (or fonts-vlgothic)";
+  });
+  if (found.file.empty()) {
+    error = failure;
+    return false;
+  }
+  out = found;
+  return true;
+}
+
+FontCache::FontCache(FontChoice choice) : choice_(std::move(choice)) {
+  if (!TTF_WasInit()) TTF_Init();
+}
+
+FontCache::~FontCache() {
+  for (auto& [px, f] : faces_) TTF_CloseFont(f);
+}
+
+TTF_Font* FontCache::face(int px) {
+  px = std::clamp(px, 1, 1000);
+  auto it = faces_.find(px);
+  if (it != faces_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFontIndex(choice_.file.c_str(), px, choice_.index);
+  if (!f) {
+    error_ = "cannot open the font " + choice_.file + ": " + TTF_GetError();
+    return nullptr;
+  }
+  // Light hinting keeps kana shapes close to the designed outlines.
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  faces_[px] = f;
+  return f;
+}
+
+int FontCache::width(const std::string& utf8, int px) {
+  TTF_Font* f = face(px);
+  int w = 0, h = 0;
+  if (!f || TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,103 @@
+#include "desktop/Raster.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace eng::desktop {
+
+void unpremultiply(uint32_t* px, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = px[i];
+    const uint32_t a = p >> 24;
+    if (a == 0) {
+      px[i] = 0;
+    } else if (a < 255) {
+      auto ch = [&](int shift) { return std::min<uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
+      px[i] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+    }
+  }
+}
+
+namespace {
+
+// Draws with `paint` on a cleared ARGB32 surface and returns straight pixels.
+template <class F>
+Bitmap withCairo(int w, int h, F&& paint) {
+  Bitmap b;
+  if (w <= 0 || h <= 0) return b;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return b;
+  }
+  cairo_t* cr = cairo_create(s);
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  b.width = w;
+  b.height = h;
+  b.argb.resize(static_cast<size_t>(w) * h);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) std::memcpy(&b.argb[static_cast<size_t>(y) * w], data + y * stride, w * 4);
+  cairo_surface_destroy(s);
+  unpremultiply(b.argb.data(), b.argb.size());
+  return b;
+}
+
+}  // namespace
+
+Bitmap rasterizeShape(Shape shape, int w, int h, float radius) {
+  return withCairo(w, h, [&](cairo_t* cr) {
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    if (shape == Shape::Ellipse) {
+      cairo_save(cr);
+      cairo_translate(cr, w / 2.0, h / 2.0);
+      cairo_scale(cr, w / 2.0, h / 2.0);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_restore(cr);
+    } else if (shape == Shape::RoundRect) {
+      const double r = std::clamp<double>(radius, 0, std::min(w, h) / 2.0);
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+      cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+      cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+      cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+      cairo_close_path(cr);
+    } else {
+      cairo_rectangle(cr, 0, 0, w, h);
+    }
+    cairo_fill(cr);
+  });
+}
+
+std::unique_ptr<SvgImage> SvgImage::load(const std::string& file, std::string& error) {
+  GError* err = nullptr;
+  RsvgHandle* h = rsvg_handle_new_from_file(file.c_str(), &err);
+  if (!h) {
+    error = file + ": cannot read the vector image: " + (err ? err->message : "unknown error");
+    if (err) g_error_free(err);
+    return nullptr;
+  }
+  std::unique_ptr<SvgImage> img(new SvgImage);
+  img->handle_ = h;
+  return img;
+}
+
+SvgImage::~SvgImage() {
+  if (handle_) g_object_unref(static_cast<RsvgHandle*>(handle_));
+}
+
+Bitmap SvgImage::rasterize(int w, int h) const {
+  return withCairo(w, h, [&](cairo_t* cr) {
+    const RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    GError* err = nullptr;
+    if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(handle_), cr, &viewport, &err) && err) g_error_free(err);
+  });
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,93 @@
+// Golden screenshots of the real scene, reached by the taps a player makes
+// and compared within a small tolerance (fonts and rounding may differ a
+// little between machines). tools/regen-goldens.sh rewrites them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "GameHarness.h"
+#include "desktop/Screenshot.h"
+
+namespace vk::test {
+namespace {
+
+using eng::desktop::Bitmap;
+
+struct Golden {
+  const char* name;
+  const char* script;  // script lines from a fresh start
+};
+
+const char* const kPickUp =
+    "tap ButtonStart\nwait 1.4\ntap Room1_Panel_0_cage_Button\nwait 0.5\ntap Item_greenStone\nwait 1";
+
+const Golden kGoldens[] = {
+    {"title", "wait 3"},
+    {"room", "tap ButtonStart\nwait 1.4"},
+    // The item close-up with its caption, the stone in the first slot.
+    {"pickup", kPickUp},
+    // The hint dialog over the cage close-up, three lines of Japanese.
+    {"hint", "PICKUP\ntap Large_CloseButton\nwait 0.5\ntap Button_hint\nwait 0.3\ntap Hint_YES\nwait 0.5"},
+    // The inventory with the stone selected: its frame shown after the pulse.
+    {"selected", "PICKUP\ntap Large_CloseButton\nwait 0.5\ntap ArrowBack\ntap box0\nwait 0.5"},
+};
+
+std::string scriptOf(const Golden& g) {
+  std::string s = g.script;
+  if (auto at = s.find("PICKUP"); at != std::string::npos) s.replace(at, 6, kPickUp);
+  return s;
+}
+
+// Share of pixels whose channels differ by more than `slack`.
+double differing(const Bitmap& a, const Bitmap& b, int slack) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.argb.size(); ++i)
+    for (int shift : {0, 8, 16}) {
+      const int d = int(a.argb[i] >> shift & 0xFF) - int(b.argb[i] >> shift & 0xFF);
+      if (d > slack || d < -slack) {
+        ++n;
+        break;
+      }
+    }
+  return static_cast<double>(n) / a.argb.size();
+}
+
+class Goldens : public ::testing::TestWithParam<Golden> {};
+
+TEST_P(Goldens, MatchWithinTolerance) {
+  const Golden& g = GetParam();
+  GameHarness game;
+  game.script(scriptOf(g));
+  const std::string path = std::string(VORNICK_GOLDEN_DIR) + "/" + g.name + ".png";
+  std::string error;
+  if (std::getenv("VORNICK_REGEN_GOLDENS")) {
+    ASSERT_TRUE(eng::desktop::writeScreenshot(game.engine().scene(), assetDir(), path, eng::desktop::kScreenshotWidth,
+                                              eng::desktop::kScreenshotHeight, error))
+        << error;
+    GTEST_SKIP() << "rewrote " << path;
+  }
+  Bitmap want, got;
+  ASSERT_TRUE(eng::desktop::readPng(path, want, error)) << error << " (tools/regen-goldens.sh makes it)";
+  ASSERT_TRUE(eng::desktop::renderFrame(game.engine().scene(), assetDir(), want.width, want.height, got, error))
+      << error;
+  // A missing caption is about 0.2% of the frame; font hinting differences
+  // between machines stay far below 0.05%.
+  const double share = differing(want, got, 32);
+  if (share > 0.0005) {
+    const std::string actual = ::testing::TempDir() + "/" + g.name + ".actual.png";
+    eng::desktop::writeScreenshot(game.engine().scene(), assetDir(), actual, want.width, want.height, error);
+    FAIL() << g.name << ": " << share * 100 << "% of pixels differ; this frame is in " << actual;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, Goldens, ::testing::ValuesIn(kGoldens), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& c : n)
+    if (c == '-') c = '_';
+  return n;
+});
+
+}  // namespace
+}  // namespace vk::test

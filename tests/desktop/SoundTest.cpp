@@ -1,0 +1,169 @@
+// Sound recipes (validation, rendering) and the mixer of overlapping plays.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "desktop/Mixer.h"
+#include "desktop/Synth.h"
+#include "scene/Loader.h"
+
+namespace eng::desktop {
+namespace {
+
+const std::string kFile = "Audio/test.json";
+
+std::string errorOf(const std::string& json) {
+  try {
+    parseRecipes(json, kFile);
+  } catch (const ClipError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(SoundRecipes, BadRecipesNameTheFileClipAndKey) {
+  struct Case {
+    const char* json;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {R"({"clips": {"click": {"segments": [{"wave": "sine", "duration": 0.1, "freq": 440}]}}})", nullptr},
+      {"{", "Audio/test.json: not valid JSON"},
+      {R"({"sounds": {}})", "Audio/test.json: must hold a \"clips\" object"},
+      {R"({"clips": {"click": {"segments": []}}})", "clip \"click\": \"segments\" must be a non-empty list"},
+      {R"({"clips": {"click": {"segments": [], "loop": true}}})", "clip \"click\": unknown key \"loop\""},
+      {R"({"clips": {"click": {"segments": [{"wave": "sin", "duration": 0.1, "freq": 440}]}}})",
+       "clip \"click\", segment 1: \"wave\" must be one of"},
+      {R"({"clips": {"a": {"segments": [{"wave": "sine", "duration": 0.1, "freq": 440},
+          {"wave": "sine", "duration": 0.1}]}}})",
+       "clip \"a\", segment 2: \"freq\" is missing"},
+      {R"({"clips": {"a": {"segments": [{"wave": "sine", "freq": 440}]}}})", "segment 1: \"duration\" is missing"},
+      {R"({"clips": {"a": {"segments": [{"wave": "sine", "duration": 0.1, "freq": 440, "volume": 2}]}}})",
+       "segment 1: \"volume\" must be a number from 0 to 1, not 2"},
+      {R"({"clips": {"a": {"segments": [{"wave": "sine", "duration": 0.1, "freq": "440"}]}}})",
+       "\"freq\" must be a number from 1 to 20000, not \"440\""},
+      {R"({"clips": {"a": {"segments": [{"wave": "sine", "duration": 0.1, "freq": 440, "release": 0.2}]}}})",
+       "segment 1: \"release\" must not be longer than \"duration\""},
+      // Overlapping ramps are fine: they meet below full volume.
+      {R"({"clips": {"a": {"segments": [{"wave": "sine", "duration": 0.1, "freq": 440, "attack": 0.08, "release": 0.05}]}}})",
+       nullptr},
+      {R"({"clips": {"a": {"segments": [{"wave": "square", "duration": 0.1, "freq": 440, "frq": 2}]}}})",
+       "segment 1: unknown key \"frq\""},
+      // Noise has no pitch: a frequency of 0 is fine there.
+      {R"({"clips": {"hiss": {"segments": [{"wave": "noise", "duration": 0.1, "freq": 0}]}}})", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const std::string err = errorOf(c.json);
+    if (!c.expect) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+      EXPECT_EQ(err.rfind(kFile, 0), 0u) << "message must start with the file: " << err;
+    }
+  }
+}
+
+// Sign changes of a rendered tone: two per period.
+int crossings(const std::vector<float>& s, size_t from, size_t to) {
+  int n = 0;
+  for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+  return n;
+}
+
+TEST(SoundRecipes, RenderingFollowsTheRecipe) {
+  const auto r = parseRecipes(R"({"clips": {
+      "beep": {"segments": [{"wave": "sine", "duration": 0.5, "freq": 1000, "volume": 0.5}]},
+      "two": {"segments": [{"wave": "square", "duration": 0.1, "freq": 200},
+                           {"wave": "sine", "start": 0.3, "duration": 0.2, "freq": 400}]},
+      "glide": {"segments": [{"wave": "saw", "duration": 1, "freq": 100, "freqEnd": 300}]}}})",
+                              kFile);
+  const Clip beep = render(r.at("beep"));
+  ASSERT_EQ(beep.samples.size(), 24000u);
+  EXPECT_EQ(beep.samples.front(), 0.0f);                   // attack starts from silence
+  EXPECT_NEAR(std::abs(beep.samples.back()), 0.0f, 1e-3);  // release ends in silence
+  const float peak = *std::max_element(beep.samples.begin(), beep.samples.end());
+  EXPECT_NEAR(peak, 0.5f, 0.01f);
+  EXPECT_NEAR(crossings(beep.samples, 0, beep.samples.size()), 1000, 4);  // 500 periods
+
+  // The clip lasts to its last segment's end; the gap between is silent.
+  const Clip two = render(r.at("two"));
+  EXPECT_EQ(two.samples.size(), 24000u);
+  for (size_t i = 0.12 * kSampleRate; i < 0.29 * kSampleRate; ++i) ASSERT_EQ(two.samples[i], 0.0f) << i;
+
+  // A glide from 100 to 300 Hz: the last tenth runs near three times the
+  // frequency of the first tenth.
+  const Clip glide = render(r.at("glide"));
+  const int early = crossings(glide.samples, 0, 4800), late = crossings(glide.samples, 43200, 48000);
+  EXPECT_NEAR(static_cast<double>(late) / early, 290.0 / 110.0, 0.25);
+}
+
+TEST(SoundRecipes, TheAuthoredClipsLoadAndCoverTheScene) {
+  // Every clip file the manifest names (the front-end reads the same list).
+  std::ifstream manifest(std::string(VORNICK_ASSET_DIR) + "/Scene/scene.json");
+  std::vector<std::string> files;
+  const nlohmann::json scene = nlohmann::json::parse(manifest);
+  for (auto& f : scene["clips"]) files.push_back(std::string(VORNICK_ASSET_DIR) + "/" + f.get<std::string>());
+  ASSERT_FALSE(files.empty());
+  const auto clips = renderAll(loadRecipes(files));
+  for (const std::string& file : files) {
+    for (const std::string& name : eng::clipNames(file)) {
+      ASSERT_TRUE(clips.count(name)) << name;
+      const auto& s = clips.at(name).samples;
+      EXPECT_GT(*std::max_element(s.begin(), s.end()), 0.01f) << name << " is silent";
+      EXPECT_LT(clips.at(name).seconds(), 5) << name;
+    }
+  }
+}
+
+TEST(Mixer, PlaysOverlapStopAndSeekPerSourceMuteKeepsTime) {
+  Clip ones;
+  ones.samples.assign(100, 0.25f);
+  const int a = 0, b = 0;  // two sound sources
+  Mixer m;
+  float out[60];
+
+  m.play(&a, &ones, 0);
+  m.play(&a, &ones, 0);  // the same source again: both are heard
+  m.play(&b, &ones, 0);
+  m.mix(out, 10);
+  EXPECT_FLOAT_EQ(out[0], 0.75f);
+
+  m.stop(&a);  // every play of a, none of b
+  m.mix(out, 10);
+  EXPECT_FLOAT_EQ(out[0], 0.25f);
+  EXPECT_EQ(m.playing(), 1u);
+
+  // Seeking moves b's play: 30 samples before its end.
+  m.seek(&b, 70.0 / kSampleRate);
+  m.mix(out, 60);
+  EXPECT_FLOAT_EQ(out[29], 0.25f);
+  EXPECT_FLOAT_EQ(out[30], 0.0f);
+  EXPECT_EQ(m.playing(), 0u);
+
+  // Muted, plays go on silently and end on time.
+  m.play(&a, &ones, 0);
+  m.setMuted(true);
+  m.mix(out, 60);
+  EXPECT_FLOAT_EQ(out[0], 0.0f);
+  m.setMuted(false);
+  m.mix(out, 60);
+  EXPECT_FLOAT_EQ(out[39], 0.25f);
+  EXPECT_FLOAT_EQ(out[40], 0.0f);
+
+  // Many loud plays clip at full scale; a start past the end plays nothing.
+  for (int i = 0; i < 8; ++i) m.play(&a, &ones, 0);
+  m.play(&b, &ones, 1.0);
+  m.mix(out, 1);
+  EXPECT_FLOAT_EQ(out[0], 1.0f);
+  EXPECT_EQ(m.playing(), 8u);
+}
+
+}  // namespace
+}  // namespace eng::desktop
