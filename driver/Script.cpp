@@ -243,6 +243,14 @@ bool ScriptRunner::line(const std::string& text, int n) {
   return fail("unknown command \"" + cmd + "\"", n);
 }
 
+std::istream* openScript(const std::string& path, std::ifstream& file) {
+  if (path == "-") return &std::cin;
+  file.open(path);
+  if (file) return &file;
+  std::cerr << "vornick: cannot read script " << path << '\n';
+  return nullptr;
+}
+
 int ScriptRunner::run(std::istream& in) {
   int n = 0;
   for (std::string text; std::getline(in, text);) {

@@ -3,6 +3,7 @@
 // JSON object on one line. docs/driver.md describes the protocol.
 
 #include <functional>
+#include <fstream>
 #include <iosfwd>
 #include <string>
 
@@ -18,6 +19,10 @@ struct Recorders {
   eng::RecordingLog& log;
   eng::RecordingWebOpener& web;
 };
+
+// The script's input: standard input for "-", else the file, opened into
+// `file`. Null (with a message on standard error) when it cannot be read.
+std::istream* openScript(const std::string& path, std::ifstream& file);
 
 class ScriptRunner {
  public:

@@ -35,15 +35,8 @@ int runHeadless(const vk::Options& opt, vk::SessionOptions so) {
   eng::TeeLog tee(recorded, err);
   eng::RecordingWebOpener web;
   std::ifstream file;
-  std::istream* in = &std::cin;
-  if (opt.script != "-") {
-    file.open(opt.script);
-    if (!file) {
-      std::cerr << "vornick: cannot read script " << opt.script << '\n';
-      return 2;
-    }
-    in = &file;
-  }
+  std::istream* in = vk::openScript(opt.script, file);
+  if (!in) return 2;
   vk::Session session(std::move(so), audio, opt.log ? static_cast<eng::LogSink&>(tee) : recorded, web);
   audio.setClock([&session] { return session.engine().time(); });
   vk::ScriptRunner runner(session, {audio, recorded, web}, std::cout);

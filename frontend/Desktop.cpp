@@ -289,17 +289,7 @@ int runDesktopGame(const Options& opt, const SessionOptions& so, const std::stri
 
   std::ifstream file;
   std::istream* in = nullptr;
-  if (!opt.script.empty()) {
-    in = &std::cin;
-    if (opt.script != "-") {
-      file.open(opt.script);
-      if (!file) {
-        std::cerr << "vornick: cannot read script " << opt.script << '\n';
-        return 2;
-      }
-      in = &file;
-    }
-  }
+  if (!opt.script.empty() && !(in = openScript(opt.script, file))) return 2;
 
   // A script sees sounds, log lines and web addresses as the headless driver
   // does; the sound is heard as well. Scripts never start a browser.
