@@ -39,7 +39,7 @@ measure() {
   kill -TERM "$pid"
   wait "$pid" || true
   printf '%-8s first frame %8s ms   peak memory %10s   CPU over %ss idle: %s s\n' "$1" "$first" "$hwm" "$secs" \
-    "$(echo "$c1 - $c0" | bc -l | sed 's/^\./0./')"
+    "$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.3f", b - a }')"
 }
 
 measure title "frames 1

@@ -43,6 +43,12 @@ std::string componentKey(const eng::Component& c, const std::vector<eng::Compone
   return same > 1 ? c.type().name + "@" + c.object().name() : c.type().name;
 }
 
+// One JSON object on one line, UTF-8 as it is; bytes that are not UTF-8 (a
+// script's own typo) print as U+FFFD rather than stopping the driver.
+void print(std::ostream& out, const json& j) {
+  out << j.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;
+}
+
 json dumpObject(const eng::Object& o) {
   json j = {{"shown", o.shown()},
             {"visible", o.visible()},
@@ -103,7 +109,7 @@ json dumpComponent(eng::Component& c, const eng::Scene& scene) {
 }  // namespace
 
 bool ScriptRunner::fail(const std::string& message, int number) {
-  out_ << json{{"error", message}, {"line", number}}.dump() << std::endl;
+  print(out_, json{{"error", message}, {"line", number}});
   return false;
 }
 
@@ -197,12 +203,12 @@ bool ScriptRunner::line(const std::string& text, int n) {
         if (!found) return fail("dump: no object or component named \"" + w[i] + "\"", n);
       }
     }
-    out_ << json{{"time", rounded(e.time())}, {"objects", objects}, {"components", comps}}.dump() << std::endl;
+    print(out_, json{{"time", rounded(e.time())}, {"objects", objects}, {"components", comps}});
     return true;
   }
   if (cmd == "store") {
     if (!args(0, 0)) return fail("store takes no argument", n);
-    out_ << json{{"flushed", session_.store().flushed()}, {"pending", session_.store().pending()}}.dump() << std::endl;
+    print(out_, json{{"flushed", session_.store().flushed()}, {"pending", session_.store().pending()}});
     return true;
   }
   if (cmd == "save") {
@@ -214,6 +220,7 @@ bool ScriptRunner::line(const std::string& text, int n) {
     return true;
   }
   if (cmd == "sounds") {
+    if (!args(0, 0)) return fail("sounds takes no argument", n);
     json list = json::array();
     for (auto& ev : rec_.audio.take())
       list.push_back({{"t", rounded(ev.t)},
@@ -222,15 +229,17 @@ bool ScriptRunner::line(const std::string& text, int n) {
                       {"clip", ev.clip},
                       {"event", ev.event},
                       {"pos", rounded(ev.pos)}});
-    out_ << json{{"sounds", list}}.dump() << std::endl;
+    print(out_, json{{"sounds", list}});
     return true;
   }
   if (cmd == "log") {
-    out_ << json{{"log", rec_.log.take()}}.dump() << std::endl;
+    if (!args(0, 0)) return fail("log takes no argument", n);
+    print(out_, json{{"log", rec_.log.take()}});
     return true;
   }
   if (cmd == "opened") {
-    out_ << json{{"opened", rec_.web.take()}}.dump() << std::endl;
+    if (!args(0, 0)) return fail("opened takes no argument", n);
+    print(out_, json{{"opened", rec_.web.take()}});
     return true;
   }
   if (cmd == "screenshot") {

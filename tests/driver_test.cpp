@@ -67,6 +67,8 @@ TEST(Driver, ABadScriptLineStopsWithItsLineNumberAndCodeTwo) {
       {"call PanelChanger.roopsub\n", 1, "is not a public handler"},
       {"save EventStartFlug one\n", 1, "save takes KEY and an integer VALUE"},
       {"tap-at 10\n", 1, "tap-at takes X Y"},
+      {"# a comment\n\nsounds now\n", 3, "sounds takes no argument"},
+      {"tap Caf\xe9\n", 1, "no object named \"Caf\xef\xbf\xbd\""},
   };
   for (const Case& c : cases) {
     Result r = run("--headless --script - --store memory", c.script);

@@ -7,13 +7,16 @@
 #include <fstream>
 #include <vector>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/Engine.h"
 #include "store/sqlite/SqliteBackend.h"
 #include "tween/Easing.h"
 #include "web/Web.h"
+#include "web/xdg/XdgOpener.h"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -232,6 +235,90 @@ TEST(SqliteStore, AValueThatIsNotAnIntegerMakesTheSaveUnreadable) {
   EXPECT_TRUE(fs::exists(reopened.setAside()));
 }
 
+std::string bytesOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A store of ours with enough rows to span several pages, in the rollback
+// journal mode (so that switching it to WAL would rewrite its header), then
+// one page overwritten: the header still reads as SQLite, the tree does not.
+std::string writeDamagedStore(const std::string& file) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  std::string sql = "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID; BEGIN;";
+  for (int i = 0; i < 2000; ++i) sql += "INSERT INTO kv VALUES('key" + std::to_string(i) + "', 1);";
+  EXPECT_EQ(sqlite3_exec(db, (sql + "COMMIT").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  std::string bytes = bytesOf(file);
+  EXPECT_GT(bytes.size(), 4u * 4096);
+  for (size_t i = 3 * 4096; i < 3 * 4096 + 3000; ++i) bytes[i] = 'Z';
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  return bytes;
+}
+
+TEST(SqliteStore, BrokenSavesAreKeptAsideByteForByteEachUnderItsOwnName) {
+  TempDir dir;
+  const std::string file = (dir.path / "save.db").string();
+  const std::string first = writeDamagedStore(file);
+  std::string aside1;
+  {
+    SqliteBackend b(file, nullptr);
+    aside1 = b.setAside();
+    EXPECT_TRUE(b.loadAll().empty());
+    b.commit({{"EventStartFlug", 1}});
+  }
+  ASSERT_FALSE(aside1.empty());
+  EXPECT_EQ(bytesOf(aside1), first);
+
+  // A second broken save on a later start (within the same second) never
+  // overwrites the first one kept.
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "garbage";
+  SqliteBackend again(file, nullptr);
+  EXPECT_NE(again.setAside(), aside1);
+  EXPECT_EQ(bytesOf(aside1), first);
+  EXPECT_EQ(bytesOf(again.setAside()), "garbage");
+}
+
+TEST(SqliteStore, ADatabaseOfSomethingElseIsNotTakenOver) {
+  TempDir dir;
+  const std::string file = (dir.path / "other.db").string();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('mine')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string before = bytesOf(file);
+  SqliteBackend b(file, nullptr);
+  ASSERT_FALSE(b.setAside().empty());
+  EXPECT_EQ(bytesOf(b.setAside()), before);
+}
+
+TEST(SqliteStore, ASaveLockedByAnotherProgramIsLeftAlone) {
+  TempDir dir;
+  const std::string file = (dir.path / "save.db").string();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "PRAGMA journal_mode=DELETE; CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER "
+                         "NOT NULL) WITHOUT ROWID; INSERT INTO kv VALUES('EventStartFlug', 1); BEGIN EXCLUSIVE; "
+                         "INSERT INTO kv VALUES('EventPoster', 1)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  try {
+    SqliteBackend b(file, nullptr);
+    ADD_FAILURE() << "opened a locked save";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+  }
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  size_t files = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path)) ++files;
+  EXPECT_EQ(files, 1u);  // nothing renamed
+  EXPECT_EQ(SqliteBackend(file, nullptr).loadAll(), (KeyValues{{"EventPoster", 1}, {"EventStartFlug", 1}}));
+}
+
 TEST(WebAddresses, OnlyPlainHttpsAddressesAreOpened) {
   struct Case {
     const char* url;
@@ -252,6 +339,36 @@ TEST(WebAddresses, OnlyPlainHttpsAddressesAreOpened) {
   EXPECT_FALSE(web.open("javascript:alert(1)"));
   EXPECT_TRUE(web.open("https://example.org/x"));
   EXPECT_EQ(web.take(), std::vector<std::string>{"https://example.org/x"});
+}
+
+// The real opener with a stand-in xdg-open on PATH that reports its arguments
+// through a fifo (no sleeping).
+TEST(WebAddresses, TheAddressReachesXdgOpenAsItsOneArgumentWithoutAShell) {
+  TempDir dir;
+  const std::string fifo = (dir.path / "report").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path fake = dir.path / "xdg-open";
+  std::ofstream(fake) << "#!/bin/sh\n"
+                         "printf '%s|%s' \"$#\" \"$1\" > "
+                      << fifo << "\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir.path.string() + ":" + oldPath).c_str(), 1);
+  auto* oldChld = ::signal(SIGCHLD, SIG_IGN);  // as the game runs
+
+  // Shell syntax in the query must arrive as plain text.
+  const std::string url = "https://example.org/?q=$(id);b=$HOME&c=1";
+  const bool launched = XdgOpener().open(url);
+  std::string report;
+  if (launched) {
+    std::ifstream in(fifo);
+    std::getline(in, report);
+  }
+  ::signal(SIGCHLD, oldChld);
+  ::setenv("PATH", oldPath.c_str(), 1);
+  ASSERT_TRUE(launched);
+  EXPECT_EQ(report, "1|" + url);
+  EXPECT_FALSE(XdgOpener().open("http://example.org/"));
 }
 
 }  // namespace

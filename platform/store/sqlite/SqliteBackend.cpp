@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -27,7 +29,8 @@ std::string timestamp() {
 std::string freeAsideName(const std::string& path) {
   const std::string base = path + ".corrupt-" + timestamp();
   std::string name = base;
-  for (int i = 1; fs::exists(name) || fs::exists(name + "-wal"); ++i) name = base + "-" + std::to_string(i);
+  for (int i = 1; fs::exists(name) || fs::exists(name + "-wal") || fs::exists(name + "-shm"); ++i)
+    name = base + "-" + std::to_string(i);
   return name;
 }
 
@@ -49,29 +52,29 @@ SqliteBackend::SqliteBackend(std::string path, std::function<void(const std::str
   std::error_code ec;
   if (auto parent = fs::path(path_).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
 
+  // Read an existing file without writing to it first, so that a broken one is
+  // set aside exactly as it was found.
   std::string error;
-  if (tryOpen(initial_, error)) return;
-  closeDb();
-
-  // Keep the unreadable save exactly as it was, beside the new one.
-  const std::string aside = freeAsideName(path_);
-  fs::rename(path_, aside, ec);
-  if (ec)
-    throw std::runtime_error("save file " + path_ + " is unreadable (" + error +
-                             ") and could not be moved aside: " + ec.message());
-  for (const char* suffix : {"-wal", "-shm"}) {
-    std::error_code ignored;
-    if (fs::exists(path_ + suffix)) fs::rename(path_ + suffix, aside + suffix, ignored);
+  if (fs::exists(path_, ec) && !check(error)) {
+    const std::string aside = freeAsideName(path_);
+    // The journal goes first: a new store must never pick up the old one's.
+    for (const char* suffix : {"-wal", "-shm"}) {
+      std::error_code ignored;
+      if (fs::exists(path_ + suffix, ignored)) fs::rename(path_ + suffix, aside + suffix, ignored);
+    }
+    fs::rename(path_, aside, ec);
+    if (ec)
+      throw std::runtime_error("save file " + path_ + " is unreadable (" + error +
+                               ") and could not be moved aside: " + ec.message());
+    setAside_ = aside;
+    if (warn_)
+      warn_("save file " + path_ + " could not be read (" + error + "); it was kept as " + aside +
+            " and the game starts with no saved progress");
   }
-  setAside_ = aside;
-  if (warn_)
-    warn_("save file " + path_ + " could not be read (" + error + "); it was kept as " + aside +
-          " and the game starts with no saved progress");
 
-  initial_.clear();
   if (!tryOpen(initial_, error)) {
     closeDb();
-    throw std::runtime_error("cannot create save file " + path_ + ": " + error);
+    throw std::runtime_error("cannot open save file " + path_ + ": " + error);
   }
 }
 
@@ -91,6 +94,91 @@ void SqliteBackend::exec(const char* sql) {
   }
 }
 
+namespace {
+
+// Thrown when another program holds the file: it is not broken, only busy.
+struct Busy : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void fail(sqlite3* db) {
+  const int rc = sqlite3_errcode(db);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) throw Busy(sqlite3_errmsg(db));
+  throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// Reads every key of an open database; throws when it is not our store.
+void readAll(sqlite3* db, KeyValues& out) {
+  out.clear();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) fail(db);
+  std::string check;
+  if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+    check = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  if (check.empty()) fail(db);
+  if (check != "ok") throw std::runtime_error("integrity check: " + check);
+
+  // An empty file is an empty store; a database of something else is not ours.
+  if (sqlite3_prepare_v2(db, "SELECT count(*), sum(name = 'kv') FROM sqlite_schema", -1, &st, nullptr) != SQLITE_OK)
+    fail(db);
+  int tables = 0, ours = 0;
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    tables = sqlite3_column_int(st, 0);
+    ours = sqlite3_column_int(st, 1);
+  }
+  sqlite3_finalize(st);
+  if (tables == 0) return;
+  if (!ours) throw std::runtime_error("not a Vornick save: it has no table \"kv\"");
+
+  if (sqlite3_prepare_v2(db, "SELECT key, value, typeof(value) FROM kv", -1, &st, nullptr) != SQLITE_OK) fail(db);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+    const unsigned char* key = sqlite3_column_text(st, 0);
+    if (!key || type != "integer" || v < INT32_MIN || v > INT32_MAX) {
+      sqlite3_finalize(st);
+      throw std::runtime_error("a value that is not a 32-bit integer");
+    }
+    out[reinterpret_cast<const char*>(key)] = static_cast<int32_t>(v);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) fail(db);
+}
+
+// How long to wait for another program that is writing the same file.
+constexpr int kBusyMilliseconds = 2000;
+
+}  // namespace
+
+bool SqliteBackend::check(std::string& error) {
+  // Read-only: no journal change, no checkpoint on close, nothing written.
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  bool ok = false;
+  try {
+    if (rc != SQLITE_OK) {
+      if (!db) throw std::bad_alloc();
+      fail(db);
+    }
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
+    KeyValues ignored;
+    readAll(db, ignored);
+    ok = true;
+  } catch (const Busy& e) {
+    sqlite3_close(db);
+    throw std::runtime_error("save file " + path_ + " is in use by another program (" + e.what() +
+                             "); close it (another copy of the game?) and start again");
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
 bool SqliteBackend::tryOpen(KeyValues& out, std::string& error) {
   out.clear();
   if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -98,31 +186,11 @@ bool SqliteBackend::tryOpen(KeyValues& out, std::string& error) {
     return false;
   }
   try {
+    sqlite3_busy_timeout(db_, kBusyMilliseconds);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID");
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    std::string check;
-    if (sqlite3_step(st) == SQLITE_ROW) check = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    if (check != "ok") throw std::runtime_error("integrity check: " + check);
-
-    if (sqlite3_prepare_v2(db_, "SELECT key, value, typeof(value) FROM kv", -1, &st, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-      const sqlite3_int64 v = sqlite3_column_int64(st, 1);
-      if (type != "integer" || v < INT32_MIN || v > INT32_MAX) {
-        sqlite3_finalize(st);
-        throw std::runtime_error("a value that is not a 32-bit integer");
-      }
-      out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = static_cast<int32_t>(v);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    readAll(db_, out);
   } catch (const std::exception& e) {
     error = e.what();
     return false;

@@ -17,6 +17,7 @@ class SqliteBackend : public StoreBackend {
   // Opens or creates the database at `path` (creating its folder). A file that
   // cannot be read as our store is renamed aside, never deleted, and a new
   // empty store takes its place; `warn` receives a message naming both files.
+  // A file that another program holds locked is left alone: this throws.
   SqliteBackend(std::string path, std::function<void(const std::string&)> warn);
   ~SqliteBackend() override;
 
@@ -29,6 +30,8 @@ class SqliteBackend : public StoreBackend {
   const std::string& setAside() const { return setAside_; }
 
  private:
+  // Whether the existing file reads as our store, without writing to it.
+  bool check(std::string& error);
   bool tryOpen(KeyValues& out, std::string& error);
   void closeDb();
   void exec(const char* sql);
