@@ -130,6 +130,12 @@ TEST(Closeups, EachHotspotOpensItsViewAndHidesItsNeighbours) {
     EXPECT_EQ(stripSounds(g), std::vector<int>{c.sound});
     arrows(g, false, true, "after the open");
     EXPECT_EQ(message(g), "メモ");
+
+    // Back to the room view: the view is put away with every other close-up
+    // but the opened battery box, which back leaves alone.
+    for (int i = 0; i < c.layer; ++i) g.run("tap ArrowBack");
+    EXPECT_EQ(g.object(c.shows)["shown"].get<bool>(), c.shows == "Room1_Panel_2_BBox_large_open");
+    EXPECT_EQ(stripPos(g), json({x, 0, 0}));
   }
 }
 
@@ -321,6 +327,7 @@ TEST(HomeDialog, YesReturnsToTheTitleKeepingTheLayerAndTheStore) {
   g.run("tap Room2_Panel0_Box_Button");
   const json before = g.run("store");
   g.script("tap Button_home\nsounds\nlog");
+  g.engine().scene().get("textMassageBox")->label->text = "メモ";
 
   g.run("tap Home_YES");
   EXPECT_EQ(stripPos(g), json({0, 0, 0}));
@@ -334,6 +341,7 @@ TEST(HomeDialog, YesReturnsToTheTitleKeepingTheLayerAndTheStore) {
   EXPECT_TRUE(g.visible("ButtonContinue"));
   EXPECT_TRUE(g.sounds().empty());
   EXPECT_EQ(g.logLines(), json({"スタート画面に戻ります"}));
+  EXPECT_EQ(message(g), "");
   EXPECT_EQ(g.run("store"), before);
   // The close-up stays shown, off screen.
   EXPECT_TRUE(g.object("Room2_Panel0_box_large")["shown"].get<bool>());

@@ -294,6 +294,53 @@ TEST_F(LocksDeskRight, ResetPaintsTheCirclesWhiteAndRestartsTheCounter) {
   EXPECT_TRUE(same(tint("Room1_Panel_1_DeskRight_circle3"), kYellow));
 }
 
+// Both drawers leave the play controls up while they open, so a player can go
+// home and start over before the delayed opening comes; the new game's drawer
+// must stay shut and still open with its own code.
+struct Drawer {
+  const char* button;
+  std::vector<std::string> solve;
+  const char* open;
+};
+void PrintTo(const Drawer& d, std::ostream* os) { *os << d.open; }
+
+class LocksDrawers : public LockScene, public ::testing::WithParamInterface<Drawer> {};
+
+TEST_P(LocksDrawers, StartingOverByTapsDuringTheOpeningKeepsTheNewGamesDrawerShut) {
+  const Drawer& d = GetParam();
+  openDesk(d.button);
+  for (const auto& t : d.solve) tap(t);
+  const double t0 = now();
+  g.script("tap Button_home\ntap Home_YES\ntap ButtonStart\ntap Button_Reset_Yes");
+  ASSERT_LT(now() - t0, 1.0);
+  until(t0 + 2.5);
+  EXPECT_FALSE(g.object(d.open)["shown"].get<bool>());
+  for (const std::string& s : heard()) EXPECT_EQ(s.find("lock_drawer"), std::string::npos) << s;
+  EXPECT_EQ(g.run("store")["flushed"], json::parse(R"({"EventStartFlug": 1})"));
+
+  // The same code opens the new game's drawer as usual.
+  tap("ArrowRight");
+  tap("Room1_Panel_1_desk_Button");
+  tap(d.button);
+  for (const auto& t : d.solve) tap(t);
+  g.run("wait 2.1");
+  EXPECT_TRUE(g.visible(d.open));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desk, LocksDrawers,
+    ::testing::Values(Drawer{"Room1_Panel_1_DeskLeft_Button",
+                             {"Room1_Panel_1_DeskLeft_TextLeft", "Room1_Panel_1_DeskLeft_TextLeft",
+                              "Room1_Panel_1_DeskLeft_TextLeft", "Room1_Panel_1_DeskLeft_TextLeft",
+                              "Room1_Panel_1_DeskLeft_TextLeft", "Room1_Panel_1_DeskLeft_TextCenter",
+                              "Room1_Panel_1_DeskLeft_TextCenter", "Room1_Panel_1_DeskLeft_TextCenter",
+                              "Room1_Panel_1_DeskLeft_TextRight", "Room1_Panel_1_DeskLeft_TextRight"},
+                             "Room1_Panel_1_DeskLeft_Open"},
+                      Drawer{"Room1_Panel_1_DeskRight_Button",
+                             {"targetButton0", "targetButton0", "targetButton3", "targetButton1", "targetButton2",
+                              "targetButton1"},
+                             "Room1_Panel_1_DeskRight_Open"}));
+
 // ---- Iron-door dial ----
 
 using LocksKeyHole = LockScene;
@@ -459,6 +506,11 @@ TEST_F(LocksCircleBox, FifteenTapsTurnTheLampGreenAndOpenTheBoxAfterOnePointFive
   const std::pair<const char*, int> targets[] = {{"left", -315}, {"center", -135}, {"right", -225}};
   for (const auto& [dial, angle] : targets)
     EXPECT_EQ(g.object(std::string("Room2_Panel0_box_circle_") + dial)["rot"], json::array({0, 0, angle}));
+  // Solved: while the box opens, a tap on a dial only says so.
+  tap("Room2_Panel0_box_button_left");
+  EXPECT_EQ(logged(), std::vector<std::string>{"なにもしない"});
+  EXPECT_TRUE(heard().empty());
+  EXPECT_EQ(g.object("Room2_Panel0_box_circle_left")["rot"], json::array({0, 0, -315}));
 
   until(t0 + 1.45);
   EXPECT_FALSE(g.visible("Room2_Panel0_box_large_open"));
@@ -467,11 +519,9 @@ TEST_F(LocksCircleBox, FifteenTapsTurnTheLampGreenAndOpenTheBoxAfterOnePointFive
   EXPECT_TRUE(g.visible("Item_Battery"));
   EXPECT_TRUE(playControlsShown());
   EXPECT_EQ(heard(), std::vector<std::string>{"play lock_box #3"});
-
-  tap("Room2_Panel0_box_button_left");
-  EXPECT_EQ(logged(), std::vector<std::string>{"なにもしない"});
-  EXPECT_TRUE(heard().empty());
-  EXPECT_EQ(g.object("Room2_Panel0_box_circle_left")["rot"], json::array({0, 0, -315}));
+  // The open box covers the dials; the battery is free.
+  EXPECT_NE(g.runError("tap Room2_Panel0_box_button_left").find("covered by"), std::string::npos);
+  g.run("tap Item_Battery");
 }
 
 TEST_F(LocksCircleBox, TheEighthTurnStoresZeroButKeepsTheFullTurnOnScreen) {
@@ -546,6 +596,11 @@ TEST_F(LocksWallBox, SixTapsSolveThenTheGridGivesWayToAnOpeningDrawer) {
   EXPECT_EQ(logged(), (std::vector<std::string>{"ポジション：2、フラグ：111", "パズルが解けた!!!",
                                                 "ウォールボックスを開けた状態をセーブしました"}));
   EXPECT_TRUE(playControlsHidden());
+  // Solved: while the box opens, a tap on a row only says so.
+  row(0);
+  EXPECT_EQ(logged(), std::vector<std::string>{"既にクリアしている"});
+  EXPECT_TRUE(heard().empty());
+  EXPECT_TRUE(rowIs(0, "WRR"));
 
   until(t0 + 1.95);
   EXPECT_TRUE(g.visible("targetPuzzleBox1_1"));
@@ -565,11 +620,9 @@ TEST_F(LocksWallBox, SixTapsSolveThenTheGridGivesWayToAnOpeningDrawer) {
   EXPECT_TRUE(g.visible("Room2_Panel1_wallbox_hikiClose"));
   EXPECT_TRUE(g.visible("Item_blueStone"));
   EXPECT_TRUE(playControlsShown());
-  logged();
-
-  row(0);
-  EXPECT_EQ(logged(), std::vector<std::string>{"既にクリアしている"});
-  EXPECT_TRUE(heard().empty());
+  // The open drawer covers the grid; the blue stone is free.
+  EXPECT_NE(g.runError("tap Room2_Panel1_wallbox_row0").find("covered by"), std::string::npos);
+  g.run("tap Item_blueStone");
 }
 
 TEST_F(LocksWallBox, OneRowShowsTheSevenPatternsInOrderAndLosesItsMatch) {
@@ -607,6 +660,56 @@ TEST_F(LocksWallBox, ResetBringsBackAWhiteGridAndRestartsTheCounter) {
   row(2);
   EXPECT_TRUE(rowIs(2, "RWW"));
 }
+
+// ---- Opened locks after Continue ----
+
+// A continued game shows an opened lock's end picture over controls whose
+// lock starts unsolved again; no corner of any control may peek out from
+// under it, or a tap there would click and turn a hidden part.
+struct Restored {
+  const char* key;
+  std::vector<std::string> way;
+  const char* cover;
+  std::vector<std::string> controls;
+};
+void PrintTo(const Restored& r, std::ostream* os) { *os << r.key; }
+
+class LocksRestored : public LockScene, public ::testing::WithParamInterface<Restored> {};
+
+TEST_P(LocksRestored, TheOpenedPictureCoversEveryControlOfItsLock) {
+  const Restored& r = GetParam();
+  g.continueWith({{r.key, 1}, {"EventPoster", 1}});
+  for (const auto& line : r.way) g.run(line);
+  ASSERT_TRUE(g.visible(r.cover));
+  eng::Engine& e = g.engine();
+  for (const std::string& name : r.controls) {
+    const eng::Object* o = e.scene().get(name);
+    ASSERT_TRUE(o->visible()) << name;
+    const float hx = o->size.x / 2 - 1, hy = o->size.y / 2 - 1;
+    for (const eng::Vec2 corner : {eng::Vec2{-hx, -hy}, eng::Vec2{hx, -hy}, eng::Vec2{-hx, hy}, eng::Vec2{hx, hy}}) {
+      const eng::Vec2 at = e.scene().worldToScreen(o->worldTransform().apply(corner));
+      EXPECT_NE(e.hitTest(at), o) << name << " at " << at.x << ", " << at.y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Continue, LocksRestored,
+    ::testing::Values(
+        Restored{"EventKeyHole",
+                 {"tap ArrowRight", "tap Room1_Panel_1_Hole_Button", "tap Room1_Panel_1_IronHole_Button"},
+                 "Room1_Panel_1_HoleIro_open4",
+                 {"Room1_Panel_1_HoleIron_dial0", "Room1_Panel_1_HoleIron_dial1", "Room1_Panel_1_HoleIron_dial2",
+                  "Room1_Panel_1_HoleIron_dial3"}},
+        Restored{"EventCircleBox",
+                 {"call PanelChanger.Room1_Panel_1_In_Room2", "wait 4.2", "tap Room2_Panel0_Box_Button"},
+                 "Room2_Panel0_box_large_open",
+                 {"Room2_Panel0_box_button_left", "Room2_Panel0_box_button_center", "Room2_Panel0_box_button_right"}},
+        Restored{"EventWallBox",
+                 {"call PanelChanger.Room1_Panel_1_In_Room2", "wait 4.2", "tap ArrowRight",
+                  "tap Room2_Panel1_wallbox_Button"},
+                 "Room2_Panel1_wallbox_large_open",
+                 {"Room2_Panel1_wallbox_row0", "Room2_Panel1_wallbox_row1", "Room2_Panel1_wallbox_row2"}}));
 
 // ---- The clues solve the locks ----
 

@@ -80,7 +80,8 @@ TEST(Passage, TunnelLeadsToRoom2AndBackWithTheArrowsOfEachRoom) {
     g.run(std::string("tap ") + s.arrow);
     EXPECT_EQ(stripPos(g), json({s.x, 0, 0})) << s.arrow << " to " << s.x;
   }
-  g.script("sounds\nlog");
+  EXPECT_EQ(g.logLines(), json::array());  // arrow steps in room 2 write no position line
+  g.run("sounds");
 
   // Room 2's end lies in its view 2.
   g.run("tap Room2_Panel_2_In_Room1");

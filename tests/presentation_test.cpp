@@ -83,22 +83,38 @@ INSTANTIATE_TEST_SUITE_P(Fade, FadeSettings,
 TEST(PressFeedback, ControlImagesGrowWhileHeldAndComeBackOnRelease) {
   GameHarness g;
   g.newGame();
-  const char* pairs[][2] = {{"ArrowRight", "RightArrowImg"},
-                            {"ArrowLeft", "LeftArrowImg"},
-                            {"Button_home", "LeftHomeButton"},
-                            {"Button_hint", "RightHintButton"}};
-  for (auto& p : pairs) {
-    g.run(std::string("press ") + p[0]);
-    EXPECT_EQ(g.object(p[1])["scale"], json::parse("[1.2, 1.2, 0.0]")) << p[0];
-    g.run(std::string("call ControlsFeedback.") +
-          (std::string(p[0]) == "ArrowRight" ? "OnClickRightBig_Out" : "OnClickLeftBig_Out"));
+  const json big = json::parse("[1.2, 1.2, 0.0]"), normal = json::parse("[1.0, 1.0, 0.0]");
+  const char* images[] = {"RightArrowImg", "LeftArrowImg", "BackArrowImg", "LeftHomeButton", "RightHintButton"};
+  // Each control through a real press and release; `then` undoes what its
+  // tap opened so the next control is reachable.
+  struct Control {
+    const char* button;
+    const char* image;
+    const char* before;
+    const char* then;
+  };
+  const Control controls[] = {{"ArrowRight", "RightArrowImg", "", ""},
+                              {"ArrowLeft", "LeftArrowImg", "", ""},
+                              {"ArrowBack", "BackArrowImg", "tap Room1_Panel_0_hint1_Button", ""},
+                              {"Button_home", "LeftHomeButton", "", "tap Home_NO"},
+                              {"Button_hint", "RightHintButton", "", "tap Hint_NO"}};
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.button);
+    if (*c.before) g.run(c.before);
+    g.run(std::string("press ") + c.button);
+    EXPECT_EQ(g.object(c.image)["scale"], big);
+    // The other images keep their size (the scene's has z 1).
+    for (const char* img : images) EXPECT_TRUE(img == c.image || g.object(img)["scale"][0] == 1.0) << img;
+    g.run(std::string("release ") + c.button);
+    EXPECT_EQ(g.object(c.image)["scale"], normal);
+    if (*c.then) g.run(c.then);
   }
   // A release without a press sets the normal size; a press alone leaves it big.
   g.run("call ControlsFeedback.OnClickBackBig_Out");
-  EXPECT_EQ(g.object("BackArrowImg")["scale"], json::parse("[1.0, 1.0, 0.0]"));
+  EXPECT_EQ(g.object("BackArrowImg")["scale"], normal);
   g.run("call ControlsFeedback.OnClickBackBig");
   g.run("wait 1");
-  EXPECT_EQ(g.object("BackArrowImg")["scale"], json::parse("[1.2, 1.2, 0.0]"));
+  EXPECT_EQ(g.object("BackArrowImg")["scale"], big);
 }
 
 TEST(TapPulse, TwoQuickTapsOverlapAndEndAtNormalSize) {

@@ -110,11 +110,15 @@ TEST(Title, StartWithASaveAsksFirstAndNoKeepsEverything) {
   EXPECT_EQ(g.logLines(), json::array({"今までのデータがすべて消去されます。本当に最初からやり直しますか？"}));
   g.run("tap ButtonStart");  // still reachable beside the question: asks again
   EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#2"});
+  // Continue is not: continuing would leave the question over the room.
+  EXPECT_NE(g.runError("tap ButtonContinue").find("covered by \"Button_Reset_ContinueCover\""), std::string::npos);
   g.run("tap Button_Reset_No");
   EXPECT_FALSE(g.visible("Button_Reset"));
   EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#2"});
   EXPECT_EQ(g.flushed("ItemObjectKey"), 1);
   EXPECT_EQ(position(g, "ViewStrip"), (std::vector<float>{0, 0, 0}));
+  g.run("tap ButtonContinue");  // reachable again once the question is gone
+  EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#3"});
 }
 
 TEST(Title, YesWipesTheSaveAndStartsANewGameAtOnce) {
