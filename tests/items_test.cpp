@@ -402,6 +402,46 @@ TEST(Items, TheThirdStoneInAnyOrderOpensTheDoorAndClearsTheGame) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+TEST(Items, KindsWithoutBehaviourChangeNothingAndAnUnfoundKindOnlyShowsItsPickUp) {
+  GameHarness g;
+  g.continueWith({{"ItemObjectKey", 1}});
+  g.run("tap box1");
+  g.run("sounds");
+  // Bulb, poster and the default kind take no slot, no flag and no effect; the
+  // pick-up and the use still flush, and a slot tap leaves an empty caption.
+  for (const char* kind : {"DefItem", "Bulb", "Poster"}) {
+    for (const char* op : {"SetItem", "OnClick_ItemBox", "UseItem"}) {
+      SCOPED_TRACE(std::string(op) + " " + kind);
+      const json before = g.run("dump");
+      g.engine().store().write("probe", 7);
+      g.run(std::string("call ItemBox.") + op + " " + kind);
+      if (std::string(op) != "OnClick_ItemBox") {
+        EXPECT_EQ(g.flushed("probe"), 7);
+      }
+      const json after = g.run("dump");
+      for (auto& [name, o] : before["objects"].items())
+        if (name != "Large_Text") {
+          EXPECT_EQ(after["objects"][name]["shown"], o["shown"]) << name;
+        }
+      EXPECT_EQ(text(g, "Large_Text"), "");
+      EXPECT_EQ(flag(g, "key_flg"), 2);
+      EXPECT_TRUE(barSounds(g).empty());
+    }
+  }
+  EXPECT_EQ(g.flushed("ItemObjectKey"), 1);
+
+  // A kind not found yet (its slot is hidden, so only a direct call reaches
+  // it): the pick-up close-up opens and the selection stays where it was.
+  g.run("call ItemBox.OnClick_ItemBox Spana");
+  EXPECT_TRUE(g.visible("Large_Spana"));
+  EXPECT_EQ(text(g, "Large_Text"), "スパナを手に入れた");
+  EXPECT_EQ(flag(g, "spana_flg"), 0);
+  EXPECT_EQ(flag(g, "key_flg"), 2);
+  EXPECT_TRUE(g.visible("frameBox1"));
+  EXPECT_FALSE(g.visible("frameBox2"));
+  EXPECT_TRUE(barSounds(g).empty());
+}
+
 TEST(Items, ContinueRestoresHeldAndUsedItemsAndIgnoresOtherValues) {
   GameHarness g;
   g.continueWith({{"ItemObjectGreen", 1},

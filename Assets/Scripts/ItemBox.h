@@ -15,9 +15,6 @@ class ItemBox : public GameComponent {
  public:
   using Type = item::Type;
 
-  // The one inventory bar, reached by every field item and relay.
-  static ItemBox* instance;
-
   ItemBox();
   ~ItemBox() override;
   static void describe(eng::Describer<ItemBox>& d);
@@ -107,8 +104,6 @@ class ItemBox : public GameComponent {
   Object* FieldItem_ItemObjectDriver = nullptr;
   Object* FieldItem_ItemObjectRed = nullptr;
   Object* FieldItem_ItemObjectBlue = nullptr;
-  Object* textMassageBox = nullptr;
-  Label* textMassage = nullptr;
 
   void start() override;
 
@@ -201,6 +196,14 @@ class ItemBox : public GameComponent {
   SoundSource* sound09 = nullptr;
   SoundSource* sound10 = nullptr;
   SoundSource* sound11 = nullptr;
+
+ public:
+  // The message line.
+  Object* textMassageBox = nullptr;
+  Label* textMassage = nullptr;
+
+  // The one inventory bar, reached by every field item and relay.
+  static ItemBox* instance;
 };
 
 }  // namespace game
