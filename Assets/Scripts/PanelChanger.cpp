@@ -372,8 +372,6 @@ void PanelChanger::BackArrows() {
 
 void PanelChanger::EraseText() { setMessage(textMassageBox, textMassage, ""); }
 
-void PanelChanger::placeStrip() { object().position = {static_cast<float>(position_val), layerY(position_layer), 0}; }
-
 void PanelChanger::placeStrip(int layer) { object().position = {static_cast<float>(position_val), layerY(layer), 0}; }
 
 static std::string xyLine(int x, int layer) { return "X=" + std::to_string(x) + " Y=" + std::to_string(layer); }

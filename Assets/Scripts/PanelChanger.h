@@ -183,7 +183,6 @@ class PanelChanger : public GameComponent {
   // A view handler: sound, show `view`, hide `others`, move to `layer`.
   void openView(SoundSource* sound, Object* view, std::initializer_list<Object*> others, int layer);
   void placeStrip(int layer);
-  void placeStrip();
 
   SoundSource* sound01 = nullptr;
   SoundSource* sound02 = nullptr;

@@ -212,15 +212,9 @@ class ComponentRegistry {
     auto it = types_.find(name);
     return it == types_.end() ? nullptr : it->second.get();
   }
-  void addEnum(const EnumTable& e) { enums_[e.name] = &e; }
-  const EnumTable* findEnum(const std::string& name) const {
-    auto it = enums_.find(name);
-    return it == enums_.end() ? nullptr : it->second;
-  }
 
  private:
   std::map<std::string, std::unique_ptr<TypeInfo>> types_;
-  std::map<std::string, const EnumTable*> enums_;
 };
 
 }  // namespace eng
