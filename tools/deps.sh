@@ -8,9 +8,11 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev
   libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev libicu-dev libfontconfig-dev
   fonts-noto-cjk fonts-vlgothic xdg-utils
+  # The release preset configures the tests too, so GoogleTest is needed to build at all.
+  libgtest-dev libgmock-dev
 )
 if [ "${1:-build}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth emscripten nodejs)
+  packages+=(libbenchmark-dev xvfb xauth emscripten nodejs)
 fi
 
 missing=()
@@ -27,4 +29,4 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 ${SUDO:-} apt-get update -q
-DEBIAN_FRONTEND=noninteractive ${SUDO:-} apt-get install -y -q --no-install-recommends "${missing[@]}"
+${SUDO:-} env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
