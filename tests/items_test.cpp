@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameHarness.h"
+#include "ItemKinds.h"
 
 namespace vk::test {
 namespace {
@@ -114,29 +115,13 @@ TEST(Items, PickUpOpensTheCloseUpSavesAndIsTakenOnce) {
 }
 
 TEST(Items, EverySlotSitsUnderTheFrameItSelects) {
-  struct Case {
-    const char* key;
-    const char* slot;
-    const char* flagName;
-    const char* frame;
-  };
-  const Case cases[] = {
-      {"ItemObjectGreen", "box0", "ObjectGreen_flg", "frameBox0"},
-      {"ItemObjectKey", "box1", "key_flg", "frameBox1"},
-      {"ItemObjectSpana", "box2", "spana_flg", "frameBox2"},
-      {"ItemObjectTotte", "box3", "totte_flg", "frameBox2"},
-      {"ItemObjectBattery", "box4", "battery_flg", "frameBox4"},
-      {"ItemObjectDriver", "box5", "driver_flg", "frameBox1"},
-      {"ItemObjectRed", "box6", "ObjRed_flg", "frameBox1"},
-      {"ItemObjectBlue", "box7", "ObjBlue_flg", "frameBox3"},
-  };
-  for (const Case& c : cases) {
+  for (const ItemKind& c : kItems) {
     SCOPED_TRACE(c.slot);
     GameHarness g;
     g.continueWith({{c.key, 1}});
-    EXPECT_EQ(flag(g, c.flagName), 1);
+    EXPECT_EQ(flag(g, c.flag), 1);
     g.run(std::string("tap ") + c.slot);
-    EXPECT_EQ(flag(g, c.flagName), 2);
+    EXPECT_EQ(flag(g, c.flag), 2);
     for (int f = 0; f < 5; ++f) {
       const std::string frame = "frameBox" + std::to_string(f);
       EXPECT_EQ(g.visible(frame), frame == c.frame) << frame;

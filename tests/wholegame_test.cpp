@@ -8,9 +8,12 @@
 #include <sstream>
 
 #include "GameHarness.h"
+#include "ItemKinds.h"
 
 using vk::test::GameHarness;
+using vk::test::ItemKind;
 using vk::test::json;
+using vk::test::kItems;
 
 namespace {
 
@@ -32,23 +35,6 @@ void play(GameHarness& g, const std::vector<std::string>& lines, size_t from, si
     if (::testing::Test::HasFailure()) FAIL() << "stopped at: " << lines[i];
   }
 }
-
-struct ItemKind {
-  const char* key;
-  const char* flag;
-  const char* slot;
-  const char* field;
-};
-const ItemKind kItems[] = {
-    {"ItemObjectGreen", "ObjectGreen_flg", "box0", "Item_greenStone"},
-    {"ItemObjectKey", "key_flg", "box1", "Item_key"},
-    {"ItemObjectSpana", "spana_flg", "box2", "Item_spana"},
-    {"ItemObjectTotte", "totte_flg", "box3", "Item_totte"},
-    {"ItemObjectBattery", "battery_flg", "box4", "Item_Battery"},
-    {"ItemObjectDriver", "driver_flg", "box5", "Item_driver"},
-    {"ItemObjectRed", "ObjRed_flg", "box6", "Item_RedStone"},
-    {"ItemObjectBlue", "ObjBlue_flg", "box7", "Item_blueStone"},
-};
 
 // The end pictures Continue shows for a stored step, and what it hides.
 struct Restored {
