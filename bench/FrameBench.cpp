@@ -15,7 +15,7 @@
 #include "desktop/Fonts.h"
 #include "desktop/LineBreak.h"
 #include "desktop/Renderer.h"
-#include "desktop/Synth.h"
+#include "audio/Synth.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ void BM_LayoutLongHint(benchmark::State& state) {
 BENCHMARK(BM_LayoutLongHint)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderAllClips(benchmark::State& state) {
-  const auto recipes = eng::desktop::loadRecipes(kAssets + "/Audio/clips.json");
-  for (auto _ : state) benchmark::DoNotOptimize(eng::desktop::renderAll(recipes));
+  const auto recipes = eng::loadRecipes(kAssets + "/Audio/clips.json");
+  for (auto _ : state) benchmark::DoNotOptimize(eng::renderAll(recipes));
 }
 BENCHMARK(BM_RenderAllClips)->Unit(benchmark::kMillisecond);
 

@@ -7,7 +7,6 @@
 
 #include "Common/Registry.h"
 #include "scene/Loader.h"
-#include "store/sqlite/SqliteBackend.h"
 
 namespace vk {
 
@@ -25,14 +24,13 @@ Session::~Session() {
 void Session::build() {
   engine_.reset();
   store_.reset();
-  // A relaunch reopens the file, as a new process would; a memory store keeps
+  // A relaunch reopens the save, as a new process would; a memory store keeps
   // its flushed state, standing in for the platform's storage.
-  if (opt_.storePath == "memory") {
+  if (!opt_.openStore) {
     if (!backend_) backend_ = std::make_unique<eng::MemoryBackend>();
   } else {
     backend_.reset();
-    backend_ = std::make_unique<eng::SqliteBackend>(
-        opt_.storePath, [](const std::string& m) { std::cerr << "vornick: " << m << '\n'; });
+    backend_ = opt_.openStore();
   }
   store_ = std::make_unique<eng::Store>(*backend_);
   store_->onError = [](const std::string& m) { std::cerr << "vornick: " << m << '\n'; };

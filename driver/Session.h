@@ -16,8 +16,10 @@
 namespace vk {
 
 struct SessionOptions {
-  std::string manifest;   // Assets/Scene/scene.json
-  std::string storePath;  // a file path, or "memory"
+  std::string manifest;  // Assets/Scene/scene.json
+  // Opens the save at each build and relaunch, as a new process would; when
+  // empty the save lives in memory and outlasts relaunches.
+  std::function<std::unique_ptr<eng::StoreBackend>()> openStore;
   double fps = 60;
 };
 

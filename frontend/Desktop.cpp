@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
 #include "desktop/Fonts.h"
 #include "desktop/Screenshot.h"
-#include "desktop/SdlAudio.h"
 #include "desktop/Window.h"
-#include "web/xdg/XdgOpener.h"
 
 namespace vk {
 
@@ -202,7 +197,9 @@ int noDisplay(const std::string& why) {
   return 2;
 }
 
-std::unique_ptr<Window> openWindow(const DesktopOptions& opt, int& rc) {
+}  // namespace
+
+std::unique_ptr<Window> openGameWindow(const DesktopOptions& opt, int& rc) {
   eng::desktop::FontChoice font;
   std::string error;
   if (!eng::desktop::findJapaneseFont(font, error)) {
@@ -227,22 +224,6 @@ std::unique_ptr<Window> openWindow(const DesktopOptions& opt, int& rc) {
   return win;
 }
 
-// The clip files the manifest names (one name or a list, relative to the
-// assets folder). What the manifest cannot say the scene loader reports.
-std::vector<std::string> clipFiles(const std::string& manifest, const std::string& assetDir) {
-  std::ifstream in(manifest);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  std::vector<std::string> out;
-  if (j.is_discarded() || !j.is_object() || !j.contains("clips")) return out;
-  const nlohmann::json list = j["clips"].is_string() ? nlohmann::json::array({j["clips"]}) : j["clips"];
-  if (list.is_array())
-    for (auto& f : list)
-      if (f.is_string()) out.push_back(assetDir + "/" + f.get<std::string>());
-  return out;
-}
-
-}  // namespace
-
 bool tapVisible(eng::Engine& e, const std::string& name) {
   eng::Object* o = e.scene().findVisible(name);
   if (!o) return false;
@@ -252,77 +233,14 @@ bool tapVisible(eng::Engine& e, const std::string& name) {
   return true;
 }
 
-int runDesktop(Session& session, eng::AudioBackend& audio, const DesktopOptions& opt, ScriptRunner* script,
-               std::istream* scriptInput) {
-  int rc = 0;
-  auto win = openWindow(opt, rc);
-  if (!win) return rc;
-  Loop loop(*win, session, audio, opt);
+int runWindow(Window& win, Session& session, eng::AudioBackend& audio, const DesktopOptions& opt, ScriptRunner* script,
+              std::istream* scriptInput) {
+  Loop loop(win, session, audio, opt);
   if (script && scriptInput) {
-    rc = loop.script(*script, *scriptInput);
+    const int rc = loop.script(*script, *scriptInput);
     if (rc != 0 || opt.exitAfterScript) return rc;
   }
   return loop.interactive();
-}
-
-int runDesktopGame(const Options& opt, const SessionOptions& so, const std::string& assetDir) {
-  DesktopOptions d;
-  d.windowWidth = opt.windowWidth;
-  d.windowHeight = opt.windowHeight;
-  d.mute = opt.mute;
-  d.assetRoot = assetDir;
-  // VORNICK_KEEP_OPEN=1: after a script, the player goes on.
-  if (const char* keep = std::getenv("VORNICK_KEEP_OPEN")) d.exitAfterScript = std::string(keep) != "1";
-
-  int rc = 0;
-  auto win = openWindow(d, rc);
-  if (!win) return rc;
-
-  std::unique_ptr<eng::desktop::SdlAudio> sdl;
-  try {
-    sdl = std::make_unique<eng::desktop::SdlAudio>(clipFiles(so.manifest, assetDir));
-  } catch (const eng::desktop::ClipError& e) {
-    std::cerr << "vornick: " << e.what() << '\n';
-    return 2;
-  }
-  sdl->open();
-
-  std::ifstream file;
-  std::istream* in = nullptr;
-  if (!opt.script.empty() && !(in = openScript(opt.script, file))) return 2;
-
-  // A script sees sounds, log lines and web addresses as the headless driver
-  // does; the sound is heard as well. Scripts never start a browser.
-  eng::RecordingAudio recAudio;
-  eng::TeeAudio tee(*sdl, recAudio);
-  eng::RecordingLog recLog;
-  eng::StderrLog errLog;
-  eng::NullLog nullLog;
-  eng::TeeLog teeLog(recLog, errLog);
-  eng::RecordingWebOpener recWeb;
-  eng::XdgOpener xdg;
-  eng::AudioBackend& audio = in ? static_cast<eng::AudioBackend&>(tee) : *sdl;
-  eng::LogSink& log = in ? (opt.log ? static_cast<eng::LogSink&>(teeLog) : recLog)
-                         : (opt.log ? static_cast<eng::LogSink&>(errLog) : nullLog);
-  eng::WebOpener& web = in ? static_cast<eng::WebOpener&>(recWeb) : xdg;
-
-  Session session(so, audio, log, web);
-  recAudio.setClock([&session] { return session.engine().time(); });
-  std::unique_ptr<ScriptRunner> runner;
-  if (in) runner = std::make_unique<ScriptRunner>(session, Recorders{recAudio, recLog, recWeb}, std::cout);
-
-  Loop loop(*win, session, audio, d);
-  if (runner) {
-    rc = loop.script(*runner, *in);
-    if (rc != 0 || d.exitAfterScript) return rc;
-  }
-  return loop.interactive();
-}
-
-void attachScreenshot(ScriptRunner& runner, Session& session, const std::string& assetDir, int w, int h) {
-  runner.screenshot = [&session, assetDir, w, h](const std::string& file, std::string& error) {
-    return eng::desktop::writeScreenshot(session.engine().scene(), assetDir, file, w, h, error);
-  };
 }
 
 }  // namespace vk

@@ -3,12 +3,13 @@
 // keys, heard through the sound device, drawn only when something changes.
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 
-#include "Options.h"
 #include "Script.h"
 #include "Session.h"
 #include "audio/Audio.h"
+#include "desktop/Window.h"
 #include "engine/Engine.h"
 
 namespace vk {
@@ -31,22 +32,15 @@ struct KeyTargets {
 // lies on screen and the hit test there reaches it. True if it tapped.
 bool tapVisible(eng::Engine& engine, const std::string& name);
 
-// Runs the window for a session built by the caller with `audio` (mute goes
-// through it). With `script` and `scriptInput`, runs the script's commands
-// first, drawing every frame. Returns the exit code: 0, 2 when there is no
-// display, no Japanese font, or the script failed.
-int runDesktop(Session& session, eng::AudioBackend& audio, const DesktopOptions& opt, ScriptRunner* script,
-               std::istream* scriptInput);
+// Finds the Japanese font and opens the window. Null, with the reason on
+// standard error and `rc` = 2, when there is no display or no font.
+std::unique_ptr<eng::desktop::Window> openGameWindow(const DesktopOptions& opt, int& rc);
 
-// Everything main needs without --headless: checks the display, the font and
-// the sound recipes, builds the session with the SDL sound backend and the
-// desktop's web handler, runs --script if given, then the game. Scene errors
-// propagate as eng::SceneError.
-int runDesktopGame(const Options& opt, const SessionOptions& session, const std::string& assetDir);
-
-// Sets the runner's `screenshot` command to write a PNG of the session's
-// current scene through the desktop drawing code (for the headless driver).
-void attachScreenshot(ScriptRunner& runner, Session& session, const std::string& assetDir, int widthPx = 540,
-                      int heightPx = 960);
+// The one loop of the window for a session built by the caller with `audio`
+// (mute goes through it). With `script` and `scriptInput`, runs the script's
+// commands first, drawing every frame. Returns the exit code: 0, or 2 when
+// the script failed.
+int runWindow(eng::desktop::Window& window, Session& session, eng::AudioBackend& audio, const DesktopOptions& opt,
+              ScriptRunner* script, std::istream* scriptInput);
 
 }  // namespace vk

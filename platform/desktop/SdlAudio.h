@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "audio/Audio.h"
-#include "desktop/Mixer.h"
-#include "desktop/Synth.h"
+#include "audio/Mixer.h"
+#include "audio/Synth.h"
 
 namespace eng::desktop {
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "desktop/Mixer.h"
-#include "desktop/Synth.h"
+#include "audio/Mixer.h"
+#include "audio/Synth.h"
 #include "scene/Loader.h"
 
 namespace eng::desktop {

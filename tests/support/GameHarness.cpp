@@ -1,5 +1,7 @@
 #include "GameHarness.h"
 
+#include "Saves.h"
+
 namespace vk::test {
 
 std::string assetDir() { return VORNICK_ASSET_DIR; }
@@ -7,7 +9,7 @@ std::string assetDir() { return VORNICK_ASSET_DIR; }
 GameHarness::GameHarness(const std::string& storePath, std::string manifest) {
   SessionOptions o;
   o.manifest = manifest.empty() ? assetDir() + "/Scene/scene.json" : std::move(manifest);
-  o.storePath = storePath;
+  o.openStore = saveFileAt(storePath);
   session_ = std::make_unique<Session>(o, audio_, log_, web_);
   audio_.setClock([this] { return session_->engine().time(); });
   runner_ = std::make_unique<ScriptRunner>(*session_, Recorders{audio_, log_, web_}, out_);

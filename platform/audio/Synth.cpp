@@ -1,4 +1,4 @@
-#include "desktop/Synth.h"
+#include "audio/Synth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace eng::desktop {
+namespace eng {
 
 using nlohmann::json;
 
@@ -172,4 +172,4 @@ std::map<std::string, Clip> renderAll(const std::map<std::string, Recipe>& recip
   return out;
 }
 
-}  // namespace eng::desktop
+}  // namespace eng

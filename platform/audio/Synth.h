@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace eng::desktop {
+namespace eng {
 
 constexpr int kSampleRate = 48000;  // Hz, for every clip and the device
 
@@ -54,4 +54,4 @@ std::map<std::string, Recipe> parseRecipes(const std::string& text, const std::s
 Clip render(const Recipe& r);
 std::map<std::string, Clip> renderAll(const std::map<std::string, Recipe>& recipes);
 
-}  // namespace eng::desktop
+}  // namespace eng

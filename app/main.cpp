@@ -3,17 +3,17 @@
 
 #include <signal.h>
 
-#include <fstream>
+#include <cstdlib>
 #include <iostream>
 
+#include "GameData.h"
+#include "Headless.h"
 #include "Options.h"
-#include "Script.h"
-#include "Session.h"
+#include "Saves.h"
 #include "scene/Loader.h"
 #include "store/sqlite/SqliteBackend.h"
-#include "web/xdg/XdgOpener.h"
 #ifdef VORNICK_WITH_DESKTOP
-#include "Desktop.h"
+#include "DesktopGame.h"
 #endif
 
 #ifndef VORNICK_ASSET_DIR
@@ -26,24 +26,6 @@ std::string assetDir(const vk::Options& o) {
   if (!o.assets.empty()) return o.assets;
   if (const char* env = std::getenv("VORNICK_ASSETS")) return env;
   return VORNICK_ASSET_DIR;
-}
-
-int runHeadless(const vk::Options& opt, vk::SessionOptions so) {
-  eng::RecordingAudio audio;
-  eng::RecordingLog recorded;
-  eng::StderrLog err;
-  eng::TeeLog tee(recorded, err);
-  eng::RecordingWebOpener web;
-  std::ifstream file;
-  std::istream* in = vk::openScript(opt.script, file);
-  if (!in) return 2;
-  vk::Session session(std::move(so), audio, opt.log ? static_cast<eng::LogSink&>(tee) : recorded, web);
-  audio.setClock([&session] { return session.engine().time(); });
-  vk::ScriptRunner runner(session, {audio, recorded, web}, std::cout);
-#ifdef VORNICK_WITH_DESKTOP
-  vk::attachScreenshot(runner, session, assetDir(opt));
-#endif
-  return runner.run(*in);
 }
 
 }  // namespace
@@ -62,14 +44,15 @@ int main(int argc, char** argv) {
   // Children started for web addresses are reaped by the system.
   signal(SIGCHLD, SIG_IGN);
 
+  const std::string assets = assetDir(opt);
   vk::SessionOptions so;
-  so.manifest = assetDir(opt) + "/Scene/scene.json";
-  so.storePath = opt.store.empty() ? eng::defaultStorePath("vornick") : opt.store;
+  so.manifest = vk::manifestIn(assets);
+  so.openStore = vk::saveFileAt(opt.store.empty() ? eng::defaultStorePath("vornick") : opt.store);
   so.fps = opt.fps;
   try {
-    if (opt.headless) return runHeadless(opt, so);
+    if (opt.headless) return vk::runHeadless(opt, so, assets);
 #ifdef VORNICK_WITH_DESKTOP
-    return vk::runDesktopGame(opt, so, assetDir(opt));
+    return vk::runDesktopGame(opt, so, assets);
 #endif
     std::cerr << "vornick: the desktop window is not part of this build; run with --headless --script FILE\n";
     return 2;

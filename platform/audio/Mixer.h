@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "desktop/Synth.h"
+#include "audio/Synth.h"
 
-namespace eng::desktop {
+namespace eng {
 
 class Mixer {
  public:
@@ -38,4 +38,4 @@ class Mixer {
   bool muted_ = false;
 };
 
-}  // namespace eng::desktop
+}  // namespace eng

@@ -1,9 +1,9 @@
-#include "desktop/Mixer.h"
+#include "audio/Mixer.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace eng::desktop {
+namespace eng {
 
 size_t Mixer::toSamples(double seconds) {
   return seconds > 0 && std::isfinite(seconds) ? static_cast<size_t>(std::llround(seconds * kSampleRate)) : 0;
@@ -43,4 +43,4 @@ void Mixer::mix(float* out, size_t frames) {
   for (size_t i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
-}  // namespace eng::desktop
+}  // namespace eng

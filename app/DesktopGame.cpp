@@ -1,0 +1,62 @@
+#include "DesktopGame.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "Desktop.h"
+#include "GameData.h"
+#include "Script.h"
+#include "desktop/SdlAudio.h"
+#include "engine/HeadlessServices.h"
+#include "web/xdg/XdgOpener.h"
+
+namespace vk {
+
+int runDesktopGame(const Options& opt, SessionOptions so, const std::string& assetDir) {
+  DesktopOptions d;
+  d.windowWidth = opt.windowWidth;
+  d.windowHeight = opt.windowHeight;
+  d.mute = opt.mute;
+  d.assetRoot = assetDir;
+  // VORNICK_KEEP_OPEN=1: after a script, the player goes on.
+  if (const char* keep = std::getenv("VORNICK_KEEP_OPEN")) d.exitAfterScript = std::string(keep) != "1";
+
+  int rc = 0;
+  auto win = openGameWindow(d, rc);
+  if (!win) return rc;
+
+  std::unique_ptr<eng::desktop::SdlAudio> sdl;
+  try {
+    sdl = std::make_unique<eng::desktop::SdlAudio>(clipFiles(so.manifest, assetDir));
+  } catch (const eng::ClipError& e) {
+    std::cerr << "vornick: " << e.what() << '\n';
+    return 2;
+  }
+  sdl->open();
+
+  std::ifstream file;
+  std::istream* in = nullptr;
+  if (!opt.script.empty() && !(in = openScript(opt.script, file))) return 2;
+
+  // A script sees sounds, log lines and web addresses as the headless driver
+  // does; the sound is heard as well. Scripts never start a browser.
+  eng::HeadlessServices recorded(opt.log);
+  eng::TeeAudio tee(*sdl, recorded.audio);
+  eng::StderrLog errLog;
+  eng::NullLog nullLog;
+  eng::XdgOpener xdg;
+  eng::AudioBackend& audio = in ? static_cast<eng::AudioBackend&>(tee) : *sdl;
+  eng::LogSink& log = in ? recorded.logSink() : (opt.log ? static_cast<eng::LogSink&>(errLog) : nullLog);
+  eng::WebOpener& web = in ? static_cast<eng::WebOpener&>(recorded.web) : xdg;
+
+  Session session(std::move(so), audio, log, web);
+  recorded.audio.setClock([&session] { return session.engine().time(); });
+  std::unique_ptr<ScriptRunner> runner;
+  if (in)
+    runner = std::make_unique<ScriptRunner>(session, Recorders{recorded.audio, recorded.log, recorded.web}, std::cout);
+  return runWindow(*win, session, audio, d, runner.get(), in);
+}
+
+}  // namespace vk
