@@ -12,14 +12,6 @@ namespace eng::desktop {
 
 namespace {
 
-std::string toUtf8(const icu::UnicodeString& s, int32_t from, int32_t to) {
-  std::string out;
-  s.tempSubStringBetween(from, to).toUTF8String(out);
-  return out;
-}
-
-bool isSpace(UChar c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
-
 // The line iterator is costly to build; one per thread is kept.
 icu::BreakIterator& lineIterator() {
   thread_local std::unique_ptr<icu::BreakIterator> it = [] {
@@ -32,69 +24,30 @@ icu::BreakIterator& lineIterator() {
   return *it;
 }
 
-// Index just past the last character of [from, to) that is not a space.
-int32_t trimEnd(const icu::UnicodeString& s, int32_t from, int32_t to) {
-  while (to > from && isSpace(s.charAt(to - 1))) --to;
-  return to;
-}
-
-// Splits one unbreakable run that is too wide between code points.
-void splitByChars(const icu::UnicodeString& s, int32_t from, int32_t to, float width, const MeasureFn& measure,
-                  std::vector<std::string>& out, int32_t& lineStart) {
-  int32_t i = from;
-  while (i < to) {
-    const int32_t next = s.moveIndex32(i, 1);
-    if (i > lineStart && measure(toUtf8(s, lineStart, next)) > width) {
-      out.push_back(toUtf8(s, lineStart, i));
-      lineStart = i;
-    }
-    i = next;
-  }
-}
-
 }  // namespace
 
-std::vector<std::string> breakLines(const std::string& utf8, float width, const MeasureFn& measure) {
-  std::vector<std::string> lines;
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
-  if (text.isEmpty()) return lines;
-
+std::vector<text::BreakAt> icuStrictBreaks(const std::string& utf8) {
+  std::vector<text::BreakAt> out;
+  const icu::UnicodeString s = icu::UnicodeString::fromUTF8(utf8);
+  if (s.isEmpty()) return out;
   icu::BreakIterator& it = lineIterator();
-  it.setText(text);
-
-  int32_t lineStart = 0;
-  // End of the text that is known to fit on the current line.
-  int32_t fitEnd = 0;
-  int32_t prev = it.first();
-  for (int32_t pos = it.next(); pos != icu::BreakIterator::DONE; prev = pos, pos = it.next()) {
-    // A hard break: the segment ends in a line terminator.
-    const bool hard = it.getRuleStatus() >= UBRK_LINE_HARD;
-    int32_t segEnd = pos;
-    if (hard) {
-      while (segEnd > prev && (text.charAt(segEnd - 1) == u'\n' || text.charAt(segEnd - 1) == u'\r')) --segEnd;
+  it.setText(s);
+  // UTF-16 positions to UTF-8 offsets, walking both together.
+  int32_t u16 = 0;
+  size_t u8 = 0;
+  for (int32_t pos = it.next(); pos != icu::BreakIterator::DONE; pos = it.next()) {
+    while (u16 < pos) {
+      const UChar32 c = s.char32At(u16);
+      u8 += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+      u16 = s.moveIndex32(u16, 1);
     }
-    if (width > 0) {
-      const int32_t visibleEnd = trimEnd(text, lineStart, segEnd);
-      if (visibleEnd > lineStart && measure(toUtf8(text, lineStart, visibleEnd)) > width) {
-        if (fitEnd > lineStart) {
-          // Move the segment to a new line.
-          lines.push_back(toUtf8(text, lineStart, trimEnd(text, lineStart, fitEnd)));
-          lineStart = prev;
-        }
-        // Still too wide on its own: split between characters.
-        const int32_t segVisible = trimEnd(text, lineStart, segEnd);
-        if (segVisible > lineStart && measure(toUtf8(text, lineStart, segVisible)) > width)
-          splitByChars(text, lineStart, segVisible, width, measure, lines, lineStart);
-      }
-    }
-    fitEnd = segEnd;
-    if (hard) {
-      lines.push_back(toUtf8(text, lineStart, trimEnd(text, lineStart, segEnd)));
-      lineStart = fitEnd = pos;
-    }
+    out.push_back({u8, it.getRuleStatus() >= UBRK_LINE_HARD});
   }
-  if (lineStart < text.length()) lines.push_back(toUtf8(text, lineStart, trimEnd(text, lineStart, text.length())));
-  return lines;
+  return out;
+}
+
+std::vector<std::string> breakLines(const std::string& utf8, float width, const MeasureFn& measure) {
+  return text::fillLines(utf8, icuStrictBreaks(utf8), width, measure);
 }
 
 }  // namespace eng::desktop

@@ -1,21 +1,22 @@
 #pragma once
-// Line breaking for Japanese labels: ICU's line rules for "ja@lb=strict" (no
-// 。、ー or small kana at the start of a line, numbers kept whole), lines
-// filled greedily up to a width. Pure: the caller supplies the measure.
+// Line breaking for Japanese labels on the desktop: ICU's line rules for
+// "ja@lb=strict" (no 。、ー or small kana at the start of a line, numbers
+// kept whole) give the places a line may end; lines are filled greedily up to
+// a width by the engine's shared filler. Pure: the caller supplies the measure.
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "text/LineBreak.h"
+
 namespace eng::desktop {
 
-// Width of a UTF-8 run in the caller's units (design units for labels).
-using MeasureFn = std::function<float(const std::string& utf8)>;
+using text::MeasureFn;
 
-// Splits `utf8` into lines no wider than `width`. A newline always breaks. A
-// run that cannot be broken and is wider than `width` alone is split between
-// characters as a last resort. `width` <= 0 means no wrapping. Spaces at the
-// end of a line are dropped.
+// Where ICU lets a line end, as byte offsets into `utf8`.
+std::vector<text::BreakAt> icuStrictBreaks(const std::string& utf8);
+
+// Splits `utf8` into lines no wider than `width` (see text::fillLines).
 std::vector<std::string> breakLines(const std::string& utf8, float width, const MeasureFn& measure);
 
 }  // namespace eng::desktop

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "desktop/LineBreak.h"
 
@@ -106,6 +111,64 @@ TEST(LineBreak, NewlinesEmptyTextNoWrapAndOverlongRuns) {
   EXPECT_EQ(breakLines("abcdefghij", 4, chars), (std::vector<std::string>{"abcd", "efgh", "ij"}));
   // Spaces at a line's end are not kept.
   EXPECT_EQ(breakLines("open the door", 9, chars), (std::vector<std::string>{"open the", "door"}));
+}
+
+// Break positions as the text cut at each of them, for readable failures.
+std::string cuts(const std::string& t, const std::vector<text::BreakAt>& breaks) {
+  std::string out;
+  size_t from = 0;
+  for (auto& b : breaks) {
+    out += t.substr(from, b.pos - from) + (b.hard ? "¦" : "|");
+    from = b.pos;
+  }
+  return out;
+}
+
+// Every text the game can show: the scene's labels and the components'
+// string literals holding anything beyond ASCII.
+std::vector<std::string> gameTexts() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  const fs::path assets = VORNICK_ASSET_DIR;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+    if (j.is_object()) {
+      for (auto& [k, v] : j.items()) {
+        if (k == "text" && v.is_string()) out.push_back(v.get<std::string>());
+        walk(v);
+      }
+    } else if (j.is_array()) {
+      for (auto& v : j) walk(v);
+    }
+  };
+  for (auto& f : fs::directory_iterator(assets / "Scene")) {
+    std::ifstream in(f.path());
+    walk(nlohmann::json::parse(in));
+  }
+  const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+  for (auto& f : fs::recursive_directory_iterator(assets / "Scripts")) {
+    if (f.path().extension() != ".cpp" && f.path().extension() != ".h") continue;
+    std::ifstream in(f.path());
+    const std::string code((std::istreambuf_iterator<char>(in)), {});
+    for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) {
+      std::string t = (*it)[1];
+      for (size_t at; (at = t.find("\\n")) != std::string::npos;) t.replace(at, 2, "\n");
+      if (std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        out.push_back(t);
+    }
+  }
+  return out;
+}
+
+// The browser has no ICU: its labels break by the engine's own rules, which
+// must find exactly the places ICU finds in every text of the game and in
+// the cases where the two kinds of rule could part.
+TEST(LineBreak, OwnRulesAgreeWithIcuOnEveryGameText) {
+  auto texts = gameTexts();
+  ASSERT_GT(texts.size(), 40u);
+  for (const char* t : {"「鍵」を使った。", "（赤）と（青）", "ドアが開いた！次へ", "答えは3.14だ", "ABC def",
+                        "全角　空白", "一\r\n二", "電池ー4本", "あっ、ぁ…", "2本の鍵", "数字は4つ？", "end.\n"})
+    texts.push_back(t);
+  for (const std::string& t : texts) EXPECT_EQ(cuts(t, text::strictJapaneseBreaks(t)), cuts(t, icuStrictBreaks(t)));
 }
 
 }  // namespace
