@@ -23,12 +23,13 @@ char32_t next(const std::string& s, size_t& i) {
 
 enum class Kind {
   Newline,
-  Space,     // a line may end after it; never starts one
-  Close,     // never starts a line: closing punctuation, small kana, ー, 々 …
-  Open,      // never ends a line: opening brackets and quotes
-  Word,      // ASCII letters and digits: kept together
-  Punct,     // other ASCII: never starts a line, holds to a word after it ("1/3", "3.14")
-  Ideograph  // everything else: a line may end on either side
+  Space,       // a line may end after it; never starts one
+  Close,       // never starts a line: closing punctuation, small kana, ー, 々 …
+  Open,        // never ends a line: opening brackets and quotes
+  Word,        // ASCII letters and digits: kept together
+  AsciiClose,  // ! ? , . : ; / never start a line and hold to a word after them ("1/3", "3.14")
+  Punct,       // other ASCII signs: start a line only after a space
+  Ideograph    // everything else: a line may end on either side
 };
 
 bool in(char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; }
@@ -39,6 +40,7 @@ Kind kindOf(char32_t c) {
   if (c == U'(' || c == U'[' || c == U'{') return Kind::Open;
   if ((c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) return Kind::Word;
   if (c == U')' || c == U']' || c == U'}') return Kind::Close;
+  if (in(c, U"!?,.:;/")) return Kind::AsciiClose;
   if (c > U' ' && c < 0x7F) return Kind::Punct;
   // Small kana, the long-vowel and iteration marks, closing brackets and
   // punctuation, full-width and ASCII alike.
@@ -53,10 +55,12 @@ Kind kindOf(char32_t c) {
 
 // May a line end between a character of kind `a` and one of kind `b`?
 bool mayBreak(Kind a, Kind b) {
-  if (b == Kind::Close || b == Kind::Punct || b == Kind::Space || b == Kind::Newline) return false;
+  if (b == Kind::Close || b == Kind::AsciiClose || b == Kind::Space || b == Kind::Newline) return false;
   if (a == Kind::Open) return false;
   if (a == Kind::Space) return true;
-  if ((a == Kind::Word || a == Kind::Punct) && (b == Kind::Word || b == Kind::Open)) return false;
+  if (b == Kind::Punct) return false;
+  const bool ascii = a == Kind::Word || a == Kind::Punct || a == Kind::AsciiClose;
+  if (ascii && (b == Kind::Word || b == Kind::Open)) return false;
   return true;
 }
 
