@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, if any are missing.
-# Usage: tools/deps.sh [build|test]   (test adds what the tests need)
+# Usage: tools/deps.sh [build|web|test]
+#   build: the desktop game; web: the browser build (tools/web.sh);
+#   test: both, and what the tests and their browser need.
 set -euo pipefail
 
+web_packages=(
+  cmake ninja-build nlohmann-json3-dev emscripten nodejs
+  # The font subset (WOFF2) and the icons.
+  fonts-noto-cjk fonttools python3-brotli librsvg2-bin
+)
 packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libsqlite3-dev
@@ -11,9 +18,11 @@ packages=(
   # The release preset configures the tests too, so GoogleTest is needed to build at all.
   libgtest-dev libgmock-dev
 )
-if [ "${1:-build}" = test ]; then
-  packages+=(libbenchmark-dev xvfb xauth emscripten nodejs)
-fi
+case "${1:-build}" in
+  web) packages=("${web_packages[@]}") ;;
+  # The browser test drives Debian's chromium with playwright-core (npm).
+  test) packages+=(libbenchmark-dev xvfb xauth "${web_packages[@]}" chromium npm) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "desktop/Fonts.h"
-#include "desktop/Letterbox.h"
+#include "core/Letterbox.h"
 #include "desktop/Raster.h"
 #include "scene/Scene.h"
 

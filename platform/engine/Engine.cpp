@@ -60,6 +60,13 @@ Object* Engine::hitTest(Vec2 screen) const {
   return nullptr;
 }
 
+Object* Engine::reachable(const std::string& name) const {
+  Object* o = scene_.findVisible(name);
+  if (!o) return nullptr;
+  const Vec2 at = screenCentre(*o);
+  return onScreen(at) && hitTest(at) == o ? o : nullptr;
+}
+
 Vec2 Engine::screenCentre(const Object& o) const {
   const Vec2 w = o.worldTransform().apply({0, 0});
   return scene_.worldToScreen(w);

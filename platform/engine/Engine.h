@@ -85,6 +85,9 @@ class Engine {
     press(screen);
     release(screen);
   }
+  // The object named `name` if a finger could tap it at its centre: visible,
+  // on screen and the first the hit test finds there; else null.
+  Object* reachable(const std::string& name) const;
   // The screen point at the centre of an object, and whether it lies on screen.
   Vec2 screenCentre(const Object& o) const;
   bool onScreen(Vec2 screen) const;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "desktop/Letterbox.h"
+#include "core/Letterbox.h"
 #include "desktop/Raster.h"
 #include "desktop/Screenshot.h"
 #include "scene/Scene.h"

@@ -7,7 +7,7 @@
 
 #include "core/Math.h"
 
-namespace eng::desktop {
+namespace eng {
 
 struct Letterbox {
   float scale = 1;                 // output pixels per design unit
@@ -34,4 +34,4 @@ struct Letterbox {
   }
 };
 
-}  // namespace eng::desktop
+}  // namespace eng

@@ -1,0 +1,233 @@
+// The game in a phone's browser: the session wired to the canvas, WebAudio,
+// localStorage and new tabs, and the one loop of the page. The page (page.js)
+// loads the package, the font and the pictures, then calls vk_start; from
+// then on it calls vk_tick from an animation frame or a timer whenever the
+// time this returns comes, and passes touches, clicks and keys in as they
+// happen.
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "GameData.h"
+#include "Session.h"
+#include "audio/Synth.h"
+#include "browser/CanvasRenderer.h"
+#include "browser/LocalStore.h"
+#include "browser/WebAudio.h"
+#include "browser/WebOpener.h"
+#include "log/Log.h"
+#include "scene/Loader.h"
+
+EM_JS(void, vk_js_fatal, (const char* what, const char* detail),
+      { Module.vkPage.fatal(UTF8ToString(what), UTF8ToString(detail)); });
+EM_JS(void, vk_js_ready, (const char* picturesJson), { Module.vkPage.ready(JSON.parse(UTF8ToString(picturesJson))); });
+EM_JS(void, vk_js_notice, (const char* text), { Module.vkPage.notice(UTF8ToString(text)); });
+EM_JS(int, vk_js_wants_log, (), { return Module.vkPage.wantsLog() ? 1 : 0; });
+
+namespace {
+
+constexpr const char* kAssets = "/Assets";
+constexpr const char* kSaveKey = "vornick.save";
+// Longest step while something moves: a stalled page (a background tab) must
+// not make tweens jump.
+constexpr double kMaxStep = 0.1;
+constexpr double kFrameTime = 1.0 / 60;
+
+struct Pointer {
+  enum Kind { Press, Release, Cancel } kind;
+  eng::Vec2 at;  // canvas pixels
+};
+
+class WebGame {
+ public:
+  void build() {
+    vk::SessionOptions so;
+    so.manifest = vk::manifestIn(kAssets);
+    so.openStore = [] {
+      return std::make_unique<eng::browser::LocalStore>(kSaveKey, [](const std::string& m) {
+        std::cerr << "vornick: " << m << '\n';
+        vk_js_notice(m.c_str());
+      });
+    };
+    audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(so.manifest, kAssets));
+    eng::LogSink& log = vk_js_wants_log() ? static_cast<eng::LogSink&>(stderrLog_) : nullLog_;
+    session_ = std::make_unique<vk::Session>(so, *audio_, log, web_);
+    session_->store().onError = [](const std::string& m) { std::cerr << "vornick: " << m << '\n'; };
+  }
+
+  std::vector<std::string> pictures() const { return eng::browser::CanvasRenderer::pictures(session_->engine().scene()); }
+
+  void start() {
+    started_ = true;
+    last_ = emscripten_get_now() / 1000;
+    draw();
+  }
+
+  // Runs what is due and draws if anything changed. Returns when to be called
+  // again: 0 at the next animation frame, a positive number of milliseconds,
+  // or -1 for not until input.
+  double tick() {
+    if (!started_) return -1;
+    eng::Engine& e = session_->engine();
+    const double now = emscripten_get_now() / 1000;
+    const bool moving = e.animating();
+    const double due = e.scheduler().nextDue();
+    double dt = std::max(0.0, now - last_) * speed_;
+    const bool dueNow = due >= 0 && e.time() + dt >= due;
+    const bool tapped = !pointers_.empty();
+    if (moving || tapped || dueNow) {
+      // A long sleep catches up to the due time, but no further than
+      // kMaxStep past anything that waits.
+      const double limit = moving || due < 0 ? kMaxStep : std::max(kMaxStep, due - e.time() + 0.001);
+      dt = std::min(dt, limit);
+      if (tapped && dt > kFrameTime) {
+        // Time slept passes before the tap, so that a tween the tap starts is
+        // not stepped by the whole sleep.
+        e.frame(dt - kFrameTime);
+        dt = kFrameTime;
+      }
+      for (const Pointer& p : std::exchange(pointers_, {})) deliver(p);
+      session_->frame(dt);
+      last_ = now;
+      redraw_ = true;
+    }
+    if (redraw_) draw();
+    if (e.animating()) return 0;
+    const double next = e.scheduler().nextDue();
+    if (next < 0) return -1;
+    return std::max(0.0, (next - e.time()) / speed_ * 1000);
+  }
+
+  void pointer(Pointer p) { pointers_.push_back(p); }
+
+  void resize(const eng::browser::Viewport& v) {
+    view_ = v;
+    redraw_ = true;
+  }
+
+  void setSpeed(double s) { speed_ = std::clamp(s, 0.25, 20.0); }
+  void setMuted(bool m) { audio_->setMuted(m); }
+  void prepareSound() { audio_->prepare(); }
+
+  // Taps the named object where a finger would, as a key does.
+  bool tapByName(const std::string& name) {
+    eng::Object* o = session_->engine().reachable(name);
+    if (!o) return false;
+    const eng::Vec2 at = renderer_.letterbox().toPixels(session_->engine().screenCentre(*o));
+    pointers_.push_back({Pointer::Press, at});
+    pointers_.push_back({Pointer::Release, at});
+    return true;
+  }
+
+  // Where a finger would tap `name`, in canvas pixels, or nothing when a
+  // player could not tap it now (for the browser tests).
+  std::string centreOf(const std::string& name) {
+    eng::Object* o = session_->engine().reachable(name);
+    if (!o) return "null";
+    const eng::Vec2 at = renderer_.letterbox().toPixels(session_->engine().screenCentre(*o));
+    return nlohmann::json{{"x", at.x}, {"y", at.y}}.dump();
+  }
+
+  std::string savedJson() {
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : session_->store().flushed()) j[k] = v;
+    return j.dump();
+  }
+
+  double gameTime() { return session_->engine().time(); }
+
+ private:
+  void deliver(const Pointer& p) {
+    eng::Engine& e = session_->engine();
+    const eng::Vec2 at = renderer_.letterbox().toDesign(p.at);
+    switch (p.kind) {
+      case Pointer::Press:
+        e.press(at);
+        break;
+      case Pointer::Release:
+        e.release(at);
+        break;
+      case Pointer::Cancel:
+        // A finger taken over by the browser (a system gesture) taps nothing.
+        e.release({-1e6f, -1e6f});
+        break;
+    }
+  }
+
+  void draw() {
+    if (view_.width <= 0 || view_.height <= 0) return;
+    renderer_.draw(session_->engine().scene(), view_);
+    redraw_ = false;
+  }
+
+  std::unique_ptr<eng::browser::WebAudio> audio_;
+  eng::browser::TabOpener web_;
+  eng::StderrLog stderrLog_;
+  eng::NullLog nullLog_;
+  std::unique_ptr<vk::Session> session_;
+  eng::browser::CanvasRenderer renderer_;
+  eng::browser::Viewport view_;
+  std::vector<Pointer> pointers_;
+  double last_ = 0;
+  double speed_ = 1;
+  bool started_ = false;
+  bool redraw_ = true;
+};
+
+WebGame* game = nullptr;
+
+// Strings handed back to the page stay valid until the next call.
+const char* keep(std::string s) {
+  static std::string held;
+  held = std::move(s);
+  return held.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vk_start() { game->start(); }
+EMSCRIPTEN_KEEPALIVE double vk_tick() { return game->tick(); }
+EMSCRIPTEN_KEEPALIVE void vk_pointer(int kind, double x, double y) {
+  game->pointer({static_cast<Pointer::Kind>(std::clamp(kind, 0, 2)),
+                 {static_cast<float>(x), static_cast<float>(y)}});
+}
+EMSCRIPTEN_KEEPALIVE void vk_resize(int w, int h, int top, int right, int bottom, int left) {
+  game->resize({w, h, top, right, bottom, left});
+}
+EMSCRIPTEN_KEEPALIVE void vk_set_speed(double s) { game->setSpeed(s); }
+EMSCRIPTEN_KEEPALIVE void vk_set_muted(int m) { game->setMuted(m != 0); }
+EMSCRIPTEN_KEEPALIVE void vk_prepare_sound() { game->prepareSound(); }
+EMSCRIPTEN_KEEPALIVE int vk_tap(const char* name) { return game->tapByName(name) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* vk_centre_of(const char* name) { return keep(game->centreOf(name)); }
+EMSCRIPTEN_KEEPALIVE const char* vk_saved() { return keep(game->savedJson()); }
+EMSCRIPTEN_KEEPALIVE double vk_game_time() { return game->gameTime(); }
+
+}  // extern "C"
+
+int main() {
+  game = new WebGame;
+  try {
+    game->build();
+  } catch (const eng::SceneError& e) {
+    vk_js_fatal("scene", e.what());
+    return 0;
+  } catch (const eng::ClipError& e) {
+    vk_js_fatal("sound", e.what());
+    return 0;
+  } catch (const std::exception& e) {
+    vk_js_fatal("start", e.what());
+    return 0;
+  }
+  vk_js_ready(nlohmann::json(game->pictures()).dump().c_str());
+  return 0;
+}

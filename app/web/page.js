@@ -1,0 +1,250 @@
+// The page around the browser game: loads the package (with a progress bar
+// when it takes more than a moment), the bundled font and the pictures,
+// starts the game, runs its loop only while something is due, passes touches,
+// clicks and keys in, keeps the canvas at the screen's device pixels inside
+// the safe area, and installs the service worker that keeps the game offline.
+/* global Module */
+'use strict';
+
+var Module = (function () {
+  const FONT_FAMILY = 'VornickJP';
+  const params = new URLSearchParams(window.location.search);
+  const canvas = document.getElementById('game');
+  const loading = document.getElementById('loading');
+  const errorBox = document.getElementById('error');
+  const noticeBox = document.getElementById('notice');
+  const safeArea = document.getElementById('safe-area');
+
+  let failed = false;
+  let started = false;
+  let resolveFirstFrame;
+  const firstFrame = new Promise(function (resolve) { resolveFirstFrame = resolve; });
+
+  // The loading bar shows only when loading takes longer than this.
+  const showLoading = setTimeout(function () { if (!started && !failed) loading.hidden = false; }, 300);
+
+  const font = new FontFace(FONT_FAMILY, 'url(fonts/vornick-jp.woff2)');
+  document.fonts.add(font);
+  const fontReady = font.load();
+
+  function fatal(what, detail) {
+    if (failed) return;
+    failed = true;
+    clearTimeout(showLoading);
+    loading.hidden = true;
+    canvas.hidden = true;
+    const messages = {
+      scene: 'ゲームのデータが壊れています。',
+      sound: '効果音のデータが壊れています。',
+      pictures: '絵のデータを読み込めませんでした。',
+      font: '文字のデータを読み込めませんでした。',
+      network: 'ゲームのデータを読み込めませんでした。通信を確かめて、もう一度開いてください。'
+    };
+    errorBox.querySelector('.what').textContent = messages[what] || 'エラーが起きました。';
+    errorBox.querySelector('.detail').textContent = String(detail || '');
+    errorBox.hidden = false;
+    console.error('vornick: ' + what + ': ' + detail);
+  }
+
+  let noticeTimer = null;
+  function notice(text) {
+    console.warn('vornick: ' + text);
+    noticeBox.textContent = text;
+    noticeBox.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { noticeBox.hidden = true; }, 6000);
+  }
+
+  // ---- The loop: an animation frame while something moves, a timer while
+  // something waits, nothing at all while the screen is still. ----
+
+  let framePending = false;
+  let timer = null;
+  function wake() {
+    if (!started) return;
+    if (timer !== null) {
+      clearTimeout(timer);
+      timer = null;
+    }
+    if (!framePending) {
+      framePending = true;
+      requestAnimationFrame(run);
+    }
+  }
+  function run() {
+    framePending = false;
+    const next = Module._vk_tick();
+    if (next === 0) wake();
+    else if (next > 0) timer = setTimeout(function () { timer = null; wake(); }, next);
+  }
+
+  // ---- Size: device pixels of the whole screen, and the safe area. ----
+
+  function layout() {
+    if (!started) return;
+    const dpr = window.devicePixelRatio || 1;
+    const rect = canvas.getBoundingClientRect();
+    const w = Math.max(1, Math.round(rect.width * dpr));
+    const h = Math.max(1, Math.round(rect.height * dpr));
+    const s = getComputedStyle(safeArea);
+    const inset = function (v) { return Math.round((parseFloat(v) || 0) * dpr); };
+    Module._vk_resize(w, h, inset(s.paddingTop), inset(s.paddingRight), inset(s.paddingBottom), inset(s.paddingLeft));
+    wake();
+  }
+
+  // ---- Input: one finger (the first) or the mouse's main button. ----
+
+  function toCanvas(clientX, clientY) {
+    const rect = canvas.getBoundingClientRect();
+    return [(clientX - rect.left) * canvas.width / rect.width, (clientY - rect.top) * canvas.height / rect.height];
+  }
+  const PRESS = 0, RELEASE = 1, CANCEL = 2;
+  function pointer(kind, clientX, clientY) {
+    const p = toCanvas(clientX, clientY);
+    Module._vk_pointer(kind, p[0], p[1]);
+    wake();
+  }
+  function unlockSound() { Module.vk.unlockAudio(); }
+
+  let finger = null;
+  function findTouch(list) {
+    for (let i = 0; i < list.length; ++i) if (list[i].identifier === finger) return list[i];
+    return null;
+  }
+  function attachInput() {
+    // Consuming touchstart keeps the browser from scrolling, zooming and
+    // sending the emulated mouse click that would tap a second time.
+    canvas.addEventListener('touchstart', function (e) {
+      e.preventDefault();
+      unlockSound();
+      if (finger !== null) return;
+      const t = e.changedTouches[0];
+      finger = t.identifier;
+      pointer(PRESS, t.clientX, t.clientY);
+    }, { passive: false });
+    canvas.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
+    canvas.addEventListener('touchend', function (e) {
+      e.preventDefault();
+      unlockSound();
+      const t = findTouch(e.changedTouches);
+      if (!t) return;
+      finger = null;
+      pointer(RELEASE, t.clientX, t.clientY);
+    }, { passive: false });
+    canvas.addEventListener('touchcancel', function (e) {
+      if (!findTouch(e.changedTouches)) return;
+      finger = null;
+      pointer(CANCEL, 0, 0);
+    });
+    let mouseDown = false;
+    canvas.addEventListener('mousedown', function (e) {
+      if (e.button !== 0) return;
+      mouseDown = true;
+      unlockSound();
+      pointer(PRESS, e.clientX, e.clientY);
+    });
+    window.addEventListener('mouseup', function (e) {
+      if (e.button !== 0 || !mouseDown) return;
+      mouseDown = false;
+      pointer(RELEASE, e.clientX, e.clientY);
+    });
+    // Keys tap what a player could tap: the side arrows and the back arrow.
+    let muted = false;
+    window.addEventListener('keydown', function (e) {
+      const keys = { ArrowLeft: 'ArrowLeft', ArrowRight: 'ArrowRight', Escape: 'ArrowBack', Backspace: 'ArrowBack' };
+      unlockSound();
+      if (keys[e.key]) {
+        e.preventDefault();
+        Module.ccall('vk_tap', 'number', ['string'], [keys[e.key]]);
+        wake();
+      } else if (e.key === 'm' || e.key === 'M') {
+        muted = !muted;
+        Module._vk_set_muted(muted ? 1 : 0);
+      }
+    });
+    for (const name of ['contextmenu', 'dblclick', 'gesturestart', 'selectstart']) {
+      document.addEventListener(name, function (e) { e.preventDefault(); }, { passive: false });
+    }
+    window.addEventListener('resize', layout);
+    window.addEventListener('orientationchange', layout);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
+    document.addEventListener('visibilitychange', function () {
+      const visible = document.visibilityState === 'visible';
+      Module.vk.pageVisible(visible);
+      if (visible) wake();
+    });
+  }
+
+  function start() {
+    Module.vk.attachCanvas(canvas, FONT_FAMILY);
+    attachInput();
+    const speed = parseFloat(params.get('speed'));
+    if (speed > 0) Module._vk_set_speed(speed);
+    started = true;
+    clearTimeout(showLoading);
+    loading.hidden = true;
+    layout();
+    Module._vk_start();
+    resolveFirstFrame();
+    // The clips are synthesised after the first frame, before the first tap
+    // can want one.
+    setTimeout(function () { Module._vk_prepare_sound(); }, 0);
+  }
+
+  // The scene is loaded: wait for the font and the pictures, then start.
+  function ready(pictures) {
+    if (failed) return;
+    Promise.all([fontReady.catch(function () { throw new Error('font'); }), Module.vk.loadPictures(pictures)])
+      .then(function (r) {
+        if (r[1].length) fatal('pictures', r[1].join('\n'));
+        else start();
+      }, function () { fatal('font', 'fonts/vornick-jp.woff2'); });
+  }
+
+  function progress(text) {
+    const m = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (m) loading.querySelector('.fill').style.width = Math.min(100, 100 * m[1] / Math.max(1, m[2])) + '%';
+  }
+
+  window.addEventListener('error', function (e) {
+    if (started) return;
+    fatal(/NetworkError/.test(e.message) ? 'network' : 'start', e.message);
+  });
+
+  // ---- Offline: the service worker caches the whole build. ----
+
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('vornick: no offline copy: ' + e); });
+    });
+  }
+
+  // For the browser tests and the curious: where a finger would tap an
+  // object, what is saved, and when the first frame was drawn.
+  window.vornick = {
+    firstFrame: firstFrame,
+    centreOf: function (name) {
+      const p = JSON.parse(Module.ccall('vk_centre_of', 'string', ['string'], [name]));
+      if (!p) return null;
+      const rect = canvas.getBoundingClientRect();
+      return { x: rect.left + p.x * rect.width / canvas.width, y: rect.top + p.y * rect.height / canvas.height };
+    },
+    saved: function () { return JSON.parse(Module.ccall('vk_saved', 'string', [], [])); },
+    gameTime: function () { return Module._vk_game_time(); },
+    audio: function () { return Module.vk.audioState(); }
+  };
+
+  return {
+    vkPage: {
+      ready: ready,
+      fatal: fatal,
+      notice: notice,
+      wantsLog: function () { return params.has('log'); }
+    },
+    canvas: canvas,
+    setStatus: progress,
+    onAbort: function (what) { fatal('start', what); },
+    print: function (t) { console.log(t); },
+    printErr: function (t) { console.warn(t); }
+  };
+})();

@@ -1,0 +1,34 @@
+// Keeps the whole build in the browser's cache so that the game starts with
+// no network. Each build has its own cache name; installing a new build
+// fills a new cache and removes the old ones, so versions never mix.
+'use strict';
+
+const VERSION = '@VERSION@';
+const FILES = @FILES@;
+const CACHE = 'vornick-' + VERSION;
+
+self.addEventListener('install', function (event) {
+  event.waitUntil(caches.open(CACHE).then(function (cache) {
+    // Revalidated against the server, so that a new build never caches an
+    // older file from the HTTP cache.
+    return cache.addAll(FILES.map(function (f) { return new Request(f, { cache: 'reload' }); }));
+  }).then(function () { return self.skipWaiting(); }));
+});
+
+self.addEventListener('activate', function (event) {
+  event.waitUntil(caches.keys().then(function (names) {
+    return Promise.all(names.filter(function (n) { return n.indexOf('vornick-') === 0 && n !== CACHE; })
+      .map(function (n) { return caches.delete(n); }));
+  }).then(function () { return self.clients.claim(); }));
+});
+
+self.addEventListener('fetch', function (event) {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(caches.open(CACHE).then(function (cache) {
+    // The page itself is asked for by its folder's address too.
+    const url = new URL(request.url);
+    const key = url.pathname.endsWith('/') ? new Request(url.href + 'index.html') : request;
+    return cache.match(key, { ignoreSearch: true }).then(function (hit) { return hit || fetch(request); });
+  }));
+});

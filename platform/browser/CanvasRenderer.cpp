@@ -1,0 +1,165 @@
+#include "browser/CanvasRenderer.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "text/LineBreak.h"
+
+// The page side lives in browser.js (Module.vk); these are its entry points.
+// A quad is one picture placed by a matrix from its own pixels (w×h, y down)
+// to canvas pixels.
+EM_JS(void, vk_js_begin_frame, (int w, int h, int clipX, int clipY, int clipW, int clipH),
+      { Module.vk.beginFrame(w, h, clipX, clipY, clipW, clipH); });
+EM_JS(void, vk_js_end_frame, (), { Module.vk.endFrame(); });
+EM_JS(void, vk_js_quad,
+      (int kind, const char* src, double w, double h, double param, double r, double g, double b, double a,
+       double ma, double mb, double mc, double md, double me, double mf),
+      {
+        Module.vk.quad(kind, src ? UTF8ToString(src) : "", w, h, param, r, g, b, a, ma, mb, mc, md, me, mf);
+      });
+EM_JS(double, vk_js_text_width, (const char* text, int px), { return Module.vk.textWidth(UTF8ToString(text), px); });
+EM_JS(double, vk_js_text_height, (int px), { return Module.vk.textHeight(px); });
+
+namespace eng::browser {
+
+namespace {
+
+// What a quad shows; browser.js draws each kind.
+enum QuadKind { kRect = 0, kSvg = 1, kEllipse = 2, kRoundRect = 3, kText = 4 };
+
+// Raster sizes are capped so that a huge scale cannot exhaust memory.
+constexpr int kMaxRaster = 4096;
+
+float length(float x, float y) { return std::sqrt(x * x + y * y); }
+
+// Places the local rectangle centred at (cx, cy), size w×h, drawn through m,
+// as a picture of rw×rh pixels: unrotated pictures go on whole pixels (one
+// pixel of the picture per canvas pixel when the sizes match, no blur), as
+// on the desktop; turned ones follow their corners.
+void quad(int kind, const char* src, const Affine& m, float cx, float cy, float w, float h, float rw, float rh,
+          float param, Color c) {
+  if (c.a <= 0 || rw <= 0 || rh <= 0) return;
+  const Vec2 p0 = m.apply({cx - w / 2, cy + h / 2}), p1 = m.apply({cx + w / 2, cy + h / 2}),
+             p3 = m.apply({cx - w / 2, cy - h / 2});
+  if (std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f) {
+    const float left = std::round(std::min(p0.x, p1.x)), top = std::round(std::min(p0.y, p3.y));
+    float right = std::round(std::max(p0.x, p1.x)), bottom = std::round(std::max(p0.y, p3.y));
+    if (kind != kRect && std::abs((right - left) - rw) <= 1 && std::abs((bottom - top) - rh) <= 1) {
+      right = left + rw;
+      bottom = top + rh;
+    }
+    const float dw = right - left, dh = bottom - top;
+    if (dw <= 0 || dh <= 0) return;
+    const bool flipX = p0.x > p1.x, flipY = p0.y > p3.y;
+    const float sx = (flipX ? -dw : dw) / rw, sy = (flipY ? -dh : dh) / rh;
+    vk_js_quad(kind, src, rw, rh, param, c.r, c.g, c.b, c.a, sx, 0, 0, sy, flipX ? right : left,
+               flipY ? bottom : top);
+    return;
+  }
+  vk_js_quad(kind, src, rw, rh, param, c.r, c.g, c.b, c.a, (p1.x - p0.x) / rw, (p1.y - p0.y) / rw,
+             (p3.x - p0.x) / rh, (p3.y - p0.y) / rh, p0.x, p0.y);
+}
+
+}  // namespace
+
+std::vector<std::string> CanvasRenderer::pictures(const Scene& scene) {
+  std::set<std::string> files;
+  scene.forEach([&](Object& o) {
+    if (o.image && !o.image->svg.empty()) files.insert(o.image->svg);
+  });
+  return {files.begin(), files.end()};
+}
+
+void CanvasRenderer::draw(const Scene& scene, const Viewport& v) {
+  outW_ = static_cast<float>(v.width);
+  outH_ = static_cast<float>(v.height);
+  const int areaW = std::max(1, v.width - v.insetLeft - v.insetRight);
+  const int areaH = std::max(1, v.height - v.insetTop - v.insetBottom);
+  letterbox_ = Letterbox::fit(areaW, areaH, scene.designWidth, scene.designHeight);
+  letterbox_.offsetX += v.insetLeft;
+  letterbox_.offsetY += v.insetTop;
+  // Nothing is drawn outside the design area: the bars stay black.
+  vk_js_begin_frame(v.width, v.height, static_cast<int>(letterbox_.offsetX), static_cast<int>(letterbox_.offsetY),
+                    static_cast<int>(std::lround(scene.designWidth * letterbox_.scale)),
+                    static_cast<int>(std::lround(scene.designHeight * letterbox_.scale)));
+  const Affine toPixels = letterbox_.pixelsFromWorld();
+  for (const Object* o : scene.treeOrder())
+    if (o->visible() && (o->image || o->label)) drawObject(*o, toPixels);
+  vk_js_end_frame();
+}
+
+void CanvasRenderer::drawObject(const Object& o, const Affine& toPixels) {
+  const Affine m = toPixels * o.worldTransform();
+  // Skip what lies wholly outside the canvas (most of the view strip).
+  const float hw = o.size.x / 2, hh = o.size.y / 2;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (Vec2 p : {Vec2{-hw, -hh}, Vec2{hw, -hh}, Vec2{hw, hh}, Vec2{-hw, hh}}) {
+    const Vec2 q = m.apply(p);
+    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  }
+  if (x1 < 0 || y1 < 0 || x0 > outW_ || y0 > outH_) return;
+  if (o.image) drawImage(o, m);
+  if (o.label && o.label->enabled && !o.label->text.empty()) drawLabel(o, m);
+}
+
+void CanvasRenderer::drawImage(const Object& o, const Affine& m) {
+  const Image& img = *o.image;
+  if (img.svg.empty() && img.shape == Shape::None) return;
+  const float sx = length(m.a, m.b), sy = length(m.c, m.d);
+  const float w = std::min<float>(kMaxRaster, std::round(o.size.x * sx));
+  const float h = std::min<float>(kMaxRaster, std::round(o.size.y * sy));
+  if (w <= 0 || h <= 0) return;
+  if (!img.svg.empty()) {
+    quad(kSvg, img.svg.c_str(), m, 0, 0, o.size.x, o.size.y, w, h, 0, img.tint);
+  } else if (img.shape == Shape::Rect) {
+    quad(kRect, nullptr, m, 0, 0, o.size.x, o.size.y, 1, 1, 0, img.tint);
+  } else if (img.shape == Shape::Ellipse) {
+    quad(kEllipse, nullptr, m, 0, 0, o.size.x, o.size.y, w, h, 0, img.tint);
+  } else {
+    const float radiusPx = std::round(img.cornerRadius * std::min(sx, sy));
+    quad(kRoundRect, nullptr, m, 0, 0, o.size.x, o.size.y, w, h, radiusPx, img.tint);
+  }
+}
+
+const std::vector<std::string>& CanvasRenderer::layout(const Label& label, float boxWidth) {
+  auto key = std::make_tuple(label.text, label.fontSize, boxWidth);
+  auto it = layouts_.find(key);
+  if (it != layouts_.end()) return it->second;
+  if (layouts_.size() > 1024) layouts_.clear();
+  // Measured at the design size, so that lines break the same at every
+  // canvas size and as on the desktop.
+  const int px = std::max(1, static_cast<int>(std::lround(label.fontSize)));
+  auto lines = text::breakLines(label.text, boxWidth, [&](const std::string& s) {
+    return static_cast<float>(vk_js_text_width(s.c_str(), px)) * label.fontSize / px;
+  });
+  return layouts_.emplace(key, std::move(lines)).first->second;
+}
+
+void CanvasRenderer::drawLabel(const Object& o, const Affine& m) {
+  const Label& l = *o.label;
+  const auto& lines = layout(l, o.size.x);
+  if (lines.empty()) return;
+  // Glyphs are drawn at the pixel size they cover; the vertical scale sets
+  // it, the horizontal one stretches the line.
+  const float sy = length(m.c, m.d);
+  if (sy <= 0) return;
+  const int px = std::max(1, static_cast<int>(std::lround(l.fontSize * sy)));
+  const float lineHeight = l.lineSpacing * l.fontSize;
+  const float top = lines.size() * lineHeight / 2;
+  const float hPx = static_cast<float>(vk_js_text_height(px));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const float wPx = std::ceil(static_cast<float>(vk_js_text_width(lines[i].c_str(), px)));
+    const float w = wPx / sy, h = hPx / sy;
+    float cx = 0;
+    if (l.align == Align::Left) cx = -o.size.x / 2 + w / 2;
+    if (l.align == Align::Right) cx = o.size.x / 2 - w / 2;
+    const float cy = top - (i + 0.5f) * lineHeight;
+    quad(kText, lines[i].c_str(), m, cx, cy, w, h, wPx, hPx, px, l.color);
+  }
+}
+
+}  // namespace eng::browser

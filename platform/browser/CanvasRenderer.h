@@ -1,0 +1,48 @@
+#pragma once
+// Draws a scene on the page's canvas through the browser's 2D context:
+// letterboxed inside the safe area, objects in tree order through their world
+// transforms, vector art rasterised by the browser at the pixels it covers
+// (and kept while it is used), labels laid out by the engine's Japanese line
+// breaking and drawn with the bundled font.
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/Letterbox.h"
+#include "scene/Scene.h"
+
+namespace eng::browser {
+
+// The part of the canvas the game may use: all of it but the safe-area
+// insets (notches, rounded corners, the home indicator), in canvas pixels.
+struct Viewport {
+  int width = 0, height = 0;
+  int insetTop = 0, insetRight = 0, insetBottom = 0, insetLeft = 0;
+};
+
+class CanvasRenderer {
+ public:
+  // Draws the whole frame into the canvas at `view`'s size.
+  void draw(const Scene& scene, const Viewport& view);
+  const Letterbox& letterbox() const { return letterbox_; }
+
+  // Lines of a label as laid out in its box (design units).
+  const std::vector<std::string>& layout(const Label& label, float boxWidth);
+
+  // Every picture file the scene refers to, for loading before the first
+  // frame.
+  static std::vector<std::string> pictures(const Scene& scene);
+
+ private:
+  void drawObject(const Object& o, const Affine& toPixels);
+  void drawImage(const Object& o, const Affine& m);
+  void drawLabel(const Object& o, const Affine& m);
+
+  Letterbox letterbox_;
+  float outW_ = 0, outH_ = 0;
+  std::map<std::tuple<std::string, float, float>, std::vector<std::string>> layouts_;
+};
+
+}  // namespace eng::browser

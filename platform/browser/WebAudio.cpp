@@ -1,0 +1,50 @@
+#include "browser/WebAudio.h"
+
+#include <emscripten.h>
+
+#include "audio/Mixer.h"
+
+EM_JS(void, vk_js_audio_clip, (int id, const float* samples, int count, int rate),
+      { Module.vk.audioClip(id, HEAPF32.subarray(samples >> 2, (samples >> 2) + count), rate); });
+EM_JS(void, vk_js_audio_play, (int owner, int id, double from, int maxVoices),
+      { Module.vk.audioPlay(owner, id, from, maxVoices); });
+EM_JS(void, vk_js_audio_stop, (int owner), { Module.vk.audioStop(owner); });
+EM_JS(void, vk_js_audio_seek, (int owner, double seconds), { Module.vk.audioSeek(owner, seconds); });
+EM_JS(void, vk_js_audio_mute, (int muted), { Module.vk.audioMute(!!muted); });
+
+namespace eng::browser {
+
+namespace {
+
+// A source's plays are grouped by its address, as the desktop mixer does.
+int ownerOf(const SoundSource& s) { return static_cast<int>(reinterpret_cast<uintptr_t>(&s)); }
+
+}  // namespace
+
+WebAudio::WebAudio(const std::vector<std::string>& clipFiles) : recipes_(loadRecipes(clipFiles)) {}
+
+void WebAudio::prepare() {
+  if (prepared_) return;
+  prepared_ = true;
+  int next = 0;
+  for (auto& [name, recipe] : recipes_) {
+    const Clip clip = render(recipe);
+    ids_[name] = next;
+    vk_js_audio_clip(next++, clip.samples.data(), static_cast<int>(clip.samples.size()), kSampleRate);
+  }
+}
+
+void WebAudio::play(const SoundSource& src, double fromSeconds) {
+  prepare();
+  auto it = ids_.find(src.clip());
+  if (it == ids_.end()) return;
+  vk_js_audio_play(ownerOf(src), it->second, fromSeconds, static_cast<int>(Mixer::kMaxVoices));
+}
+
+void WebAudio::stop(const SoundSource& src) { vk_js_audio_stop(ownerOf(src)); }
+
+void WebAudio::seek(const SoundSource& src, double seconds) { vk_js_audio_seek(ownerOf(src), seconds); }
+
+void WebAudio::setMuted(bool muted) { vk_js_audio_mute(muted ? 1 : 0); }
+
+}  // namespace eng::browser

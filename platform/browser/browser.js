@@ -1,0 +1,294 @@
+// The page side of the engine's browser backend, joined to the module as
+// Module.vk: drawing on the canvas with a cache of rasterised pictures, the
+// bundled font's metrics, WebAudio plays, localStorage and new tabs. The C++
+// side calls these through EM_JS; nothing here knows the game.
+Module.vk = (function () {
+  'use strict';
+  const vk = {};
+
+  // ---- Drawing ----------------------------------------------------------
+
+  let canvas = null;
+  let ctx = null;
+  let fontFamily = 'sans-serif';
+  const pictures = new Map(); // path in the package -> decoded <img>
+  const rasters = new Map(); // "path|w|h|tint" -> {canvas, used}
+  let frame = 0;
+  // Rasters unused for this many frames are dropped (old sizes, the sizes
+  // passed through during a scale tween).
+  const KEEP_FRAMES = 30;
+
+  vk.attachCanvas = function (el, family) {
+    canvas = el;
+    ctx = el.getContext('2d', { alpha: false });
+    if (family) fontFamily = family;
+  };
+
+  // Decodes every picture of the package before the first frame, so that
+  // the first frame is whole. Resolves with the files that failed.
+  vk.loadPictures = function (paths) {
+    const failed = [];
+    return Promise.all(paths.map(function (path) {
+      let bytes;
+      try {
+        bytes = FS.readFile('/Assets/' + path);
+      } catch (e) {
+        failed.push(path + ': not in the package');
+        return null;
+      }
+      const url = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
+      const img = new Image();
+      img.src = url;
+      return img.decode().then(function () {
+        pictures.set(path, img);
+      }, function () {
+        failed.push(path + ': cannot read the vector image');
+      });
+    })).then(function () { return failed; });
+  };
+
+  vk.beginFrame = function (w, h, cx, cy, cw, ch) {
+    ++frame;
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, w, h);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(cx, cy, cw, ch);
+    ctx.clip();
+  };
+
+  vk.endFrame = function () {
+    ctx.restore();
+    rasters.forEach(function (r, key) {
+      if (frame - r.used > KEEP_FRAMES) rasters.delete(key);
+    });
+  };
+
+  function css(r, g, b) {
+    const c = function (v) { return Math.round(Math.min(1, Math.max(0, v)) * 255); };
+    return 'rgb(' + c(r) + ',' + c(g) + ',' + c(b) + ')';
+  }
+
+  // The picture fitted into w×h at its own aspect, centred, times the tint's
+  // colour (white leaves it as drawn), as the desktop rasteriser does.
+  function raster(path, w, h, r, g, b) {
+    const white = r >= 1 && g >= 1 && b >= 1;
+    const key = path + '|' + w + '|' + h + (white ? '' : '|' + css(r, g, b));
+    let entry = rasters.get(key);
+    if (!entry) {
+      const img = pictures.get(path);
+      if (!img) return null;
+      const c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      const x = c.getContext('2d');
+      const iw = img.naturalWidth || w, ih = img.naturalHeight || h;
+      const s = Math.min(w / iw, h / ih);
+      x.drawImage(img, (w - iw * s) / 2, (h - ih * s) / 2, iw * s, ih * s);
+      if (!white) {
+        x.globalCompositeOperation = 'multiply';
+        x.fillStyle = css(r, g, b);
+        x.fillRect(0, 0, w, h);
+        // Multiplying painted the clear parts too: keep the picture's alpha.
+        x.globalCompositeOperation = 'destination-in';
+        x.drawImage(img, (w - iw * s) / 2, (h - ih * s) / 2, iw * s, ih * s);
+      }
+      entry = { canvas: c, used: frame };
+      rasters.set(key, entry);
+    }
+    entry.used = frame;
+    return entry.canvas;
+  }
+
+  // Kinds as the C++ side numbers them.
+  const RECT = 0, SVG = 1, ELLIPSE = 2, ROUND_RECT = 3, TEXT = 4;
+
+  vk.quad = function (kind, src, w, h, param, r, g, b, a, ma, mb, mc, md, me, mf) {
+    ctx.setTransform(ma, mb, mc, md, me, mf);
+    ctx.globalAlpha = Math.min(1, Math.max(0, a));
+    if (kind === SVG) {
+      const pic = raster(src, w, h, r, g, b);
+      if (pic) ctx.drawImage(pic, 0, 0);
+      return;
+    }
+    ctx.fillStyle = css(r, g, b);
+    if (kind === RECT) {
+      ctx.fillRect(0, 0, w, h);
+    } else if (kind === ELLIPSE) {
+      ctx.beginPath();
+      ctx.ellipse(w / 2, h / 2, w / 2, h / 2, 0, 0, 2 * Math.PI);
+      ctx.fill();
+    } else if (kind === ROUND_RECT) {
+      const rad = Math.min(param, w / 2, h / 2);
+      ctx.beginPath();
+      ctx.moveTo(rad, 0);
+      ctx.arcTo(w, 0, w, h, rad);
+      ctx.arcTo(w, h, 0, h, rad);
+      ctx.arcTo(0, h, 0, 0, rad);
+      ctx.arcTo(0, 0, w, 0, rad);
+      ctx.closePath();
+      ctx.fill();
+    } else if (kind === TEXT) {
+      ctx.font = param + 'px ' + fontFamily;
+      ctx.textBaseline = 'alphabetic';
+      ctx.fillText(src, 0, metrics(param).ascent);
+    }
+  };
+
+  // ---- Text -------------------------------------------------------------
+
+  const measureCtx = document.createElement('canvas').getContext('2d');
+  const metricsByPx = new Map();
+
+  function metrics(px) {
+    let m = metricsByPx.get(px);
+    if (!m) {
+      measureCtx.font = px + 'px ' + fontFamily;
+      const t = measureCtx.measureText('あ');
+      const ascent = t.fontBoundingBoxAscent !== undefined ? t.fontBoundingBoxAscent : px * 0.88;
+      const descent = t.fontBoundingBoxDescent !== undefined ? t.fontBoundingBoxDescent : px * 0.12;
+      m = { ascent: ascent, height: Math.ceil(ascent + descent) };
+      metricsByPx.set(px, m);
+    }
+    return m;
+  }
+
+  vk.textWidth = function (text, px) {
+    measureCtx.font = px + 'px ' + fontFamily;
+    return measureCtx.measureText(text).width;
+  };
+  vk.textHeight = function (px) { return metrics(px).height; };
+
+  // ---- Sound ------------------------------------------------------------
+
+  let audio = null;
+  let master = null;
+  let unlocked = false;
+  let muted = false;
+  const buffers = [];
+  let voices = []; // {owner, id, node, startedAt, from}
+
+  function context() {
+    if (!audio) {
+      const Ctx = window.AudioContext || window.webkitAudioContext;
+      if (!Ctx) return null;
+      try {
+        audio = new Ctx({ sampleRate: 48000, latencyHint: 'interactive' });
+      } catch (e) {
+        audio = new Ctx();
+      }
+      master = audio.createGain();
+      master.gain.value = muted ? 0 : 1;
+      master.connect(audio.destination);
+    }
+    return audio;
+  }
+
+  // Browsers keep sound off until the player touches the page.
+  vk.unlockAudio = function () {
+    const a = context();
+    if (!a) return;
+    unlocked = true;
+    if (a.state !== 'running' && document.visibilityState === 'visible') a.resume();
+  };
+
+  // Hidden, the context sleeps (no sound, no battery); shown, it wakes if the
+  // player had unlocked it.
+  vk.pageVisible = function (visible) {
+    if (!audio) return;
+    if (!visible) audio.suspend();
+    else if (unlocked) audio.resume();
+  };
+
+  vk.audioClip = function (id, samples, rate) {
+    const a = context();
+    if (!a) return;
+    const buf = a.createBuffer(1, Math.max(1, samples.length), rate);
+    buf.copyToChannel(samples, 0);
+    buffers[id] = buf;
+  };
+
+  function startVoice(owner, id, from) {
+    const buf = buffers[id];
+    if (!buf || from >= buf.duration) return;
+    const node = audio.createBufferSource();
+    node.buffer = buf;
+    node.connect(master);
+    const v = { owner: owner, id: id, node: node, startedAt: audio.currentTime, from: Math.max(0, from) };
+    node.onended = function () { voices = voices.filter(function (x) { return x !== v; }); };
+    node.start(0, v.from);
+    voices.push(v);
+  }
+
+  function stopVoice(v) {
+    v.node.onended = null;
+    try { v.node.stop(); } catch (e) { /* already stopped */ }
+    v.node.disconnect();
+  }
+
+  vk.audioPlay = function (owner, id, from, maxVoices) {
+    if (!context()) return;
+    // The oldest play gives way when too many overlap.
+    while (voices.length >= maxVoices) stopVoice(voices.shift());
+    startVoice(owner, id, from);
+  };
+
+  vk.audioStop = function (owner) {
+    voices = voices.filter(function (v) {
+      if (v.owner !== owner) return true;
+      stopVoice(v);
+      return false;
+    });
+  };
+
+  // The source's plays jump to `seconds`; those past the clip's end stop.
+  vk.audioSeek = function (owner, seconds) {
+    const moved = voices.filter(function (v) { return v.owner === owner; });
+    vk.audioStop(owner);
+    moved.forEach(function (v) { startVoice(owner, v.id, seconds); });
+  };
+
+  // Muted, plays go on silently, so that unmuting resumes in step.
+  vk.audioMute = function (m) {
+    muted = m;
+    if (master) master.gain.value = m ? 0 : 1;
+  };
+
+  vk.audioState = function () {
+    return { state: audio ? audio.state : 'none', unlocked: unlocked, muted: muted, voices: voices.length,
+             clips: buffers.length };
+  };
+
+  // ---- Storage and tabs -------------------------------------------------
+
+  vk.storageGet = function (key) {
+    try {
+      return window.localStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+  };
+
+  vk.storageSet = function (key, value) {
+    try {
+      window.localStorage.setItem(key, value);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  };
+
+  vk.openTab = function (url) {
+    const w = window.open(url, '_blank', 'noopener,noreferrer');
+    // With noopener the handle is null even when the tab opened.
+    return w !== undefined;
+  };
+
+  return vk;
+})();
