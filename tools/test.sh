@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its tests twice (release, and
 # debug with AddressSanitizer and UndefinedBehaviorSanitizer), runs every test
-# in both, and compiles the portable code once with em++.
+# in both, then builds the browser game and plays it in Debian's chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
@@ -11,4 +11,4 @@ for preset in release debug; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-tools/em-check.sh
+tools/web-test.sh

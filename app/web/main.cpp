@@ -136,6 +136,14 @@ class WebGame {
     return nlohmann::json{{"x", at.x}, {"y", at.y}}.dump();
   }
 
+  // Whether an object is shown and visible, and where, for the tests.
+  std::string objectState(const std::string& name) {
+    const eng::Object* o = session_->engine().scene().get(name);
+    if (!o) return "null";
+    return nlohmann::json{{"shown", o->shown()}, {"visible", o->visible()}, {"x", o->position.x}, {"y", o->position.y}}
+        .dump();
+  }
+
   std::string savedJson() {
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : session_->store().flushed()) j[k] = v;
@@ -209,6 +217,7 @@ EMSCRIPTEN_KEEPALIVE void vk_set_muted(int m) { game->setMuted(m != 0); }
 EMSCRIPTEN_KEEPALIVE void vk_prepare_sound() { game->prepareSound(); }
 EMSCRIPTEN_KEEPALIVE int vk_tap(const char* name) { return game->tapByName(name) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* vk_centre_of(const char* name) { return keep(game->centreOf(name)); }
+EMSCRIPTEN_KEEPALIVE const char* vk_object_state(const char* name) { return keep(game->objectState(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_saved() { return keep(game->savedJson()); }
 EMSCRIPTEN_KEEPALIVE double vk_game_time() { return game->gameTime(); }
 

@@ -48,7 +48,6 @@ var Module = (function () {
 
   let noticeTimer = null;
   function notice(text) {
-    console.warn('vornick: ' + text);
     noticeBox.textContent = text;
     noticeBox.hidden = false;
     clearTimeout(noticeTimer);
@@ -229,6 +228,7 @@ var Module = (function () {
       const rect = canvas.getBoundingClientRect();
       return { x: rect.left + p.x * rect.width / canvas.width, y: rect.top + p.y * rect.height / canvas.height };
     },
+    object: function (name) { return JSON.parse(Module.ccall('vk_object_state', 'string', ['string'], [name])); },
     saved: function () { return JSON.parse(Module.ccall('vk_saved', 'string', [], [])); },
     gameTime: function () { return Module._vk_game_time(); },
     audio: function () { return Module.vk.audioState(); }

@@ -47,13 +47,7 @@ export async function launch() {
 // A phone: 390x844 CSS pixels at three device pixels each, touch, mobile.
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
-// Every request the page makes, to check that none leaves 127.0.0.1.
-export function recordRequests(context) {
-  const urls = [];
-  context.on('request', (r) => urls.push(r.url()));
-  return urls;
-}
-
+// The addresses among `urls` that leave 127.0.0.1.
 export function outside(urls) {
   return urls.filter((u) => !/^(https?:\/\/127\.0\.0\.1[:/]|data:|blob:)/.test(u));
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Puts the browser build together in one static folder: the module (js,
-wasm, data), the page, the Japanese font subset to the characters the game
-can show (WOFF2), the icons and the service worker with its list of files.
+wasm), the game's data package (scene, art, sound recipes), the page, the
+Japanese font subset to the characters the game can show (WOFF2), the icons
+and the service worker with its list of files.
 
 usage: assemble.py MODULE_DIR OUT_DIR
 """
+import base64
 import hashlib
 import json
 import pathlib
@@ -16,7 +18,10 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PAGE = ROOT / "app" / "web"
 FONT = pathlib.Path("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")
+FONT_BOLD = pathlib.Path("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc")
 FONT_INDEX = 0  # Noto Sans CJK JP inside the collection, as on the desktop
+PACKAGER = pathlib.Path("/usr/share/emscripten/tools/file_packager.py")
+PACKAGED = ("Scene", "Art", "Audio")
 
 
 def game_characters():
@@ -46,19 +51,62 @@ def game_characters():
     return "".join(sorted(chars))
 
 
-def subset_font(out, cache):
-    text = game_characters()
-    key = hashlib.sha256((text + str(FONT.stat().st_mtime) + str(FONT_INDEX)).encode()).hexdigest()[:16]
-    cached = cache / f"vornick-jp-{key}.woff2"
+def subset(font, text, cache):
+    """`font` cut down to the characters of `text`, as WOFF2 bytes (cached)."""
+    key = hashlib.sha256((text + str(font) + str(font.stat().st_mtime) + str(FONT_INDEX)).encode()).hexdigest()[:16]
+    cached = cache / f"subset-{key}.woff2"
     if not cached.exists():
         cache.mkdir(parents=True, exist_ok=True)
-        chars = cache / "chars.txt"
+        chars = cache / f"chars-{key}.txt"
         chars.write_text(text, encoding="utf-8")
-        subprocess.run(["pyftsubset", str(FONT), f"--font-number={FONT_INDEX}", f"--text-file={chars}",
+        subprocess.run(["pyftsubset", str(font), f"--font-number={FONT_INDEX}", f"--text-file={chars}",
                         "--flavor=woff2", "--layout-features=kern,palt,halt,vert,locl",
                         "--no-hinting", "--desubroutinize", f"--output-file={cached}"], check=True)
+    return cached.read_bytes()
+
+
+TEXT_TAG = re.compile(r"<text\b([^>]*)>(.*?)</text>", re.S)
+
+
+def svg_with_font(svg, cache):
+    """A picture that writes text carries its own subset of the game's font,
+    so that every phone draws the same glyphs (a picture shown as an image
+    cannot use the page's fonts). Pictures without text are left as they are."""
+    texts = TEXT_TAG.findall(svg)
+    if not texts:
+        return svg
+    by_weight = {"normal": set(), "bold": set()}
+    for attrs, body in texts:
+        bold = re.search(r'font-weight="(bold|[6-9]00)"', attrs) is not None
+        by_weight["bold" if bold else "normal"].update(re.sub(r"<[^>]*>", "", body))
+    faces = []
+    for weight, chars in by_weight.items():
+        if chars:
+            data = base64.b64encode(subset(FONT_BOLD if weight == "bold" else FONT, "".join(sorted(chars)), cache))
+            faces.append("@font-face{font-family:VornickSvg;font-weight:%s;src:url(data:font/woff2;base64,%s)}"
+                         % (weight, data.decode()))
+    style = "<style>" + "".join(faces) + "</style>"
+    svg = re.sub(r'(<text\b[^>]*?)font-family="[^"]*"', r'\1font-family="VornickSvg, sans-serif"', svg)
+    return re.sub(r"(<svg\b[^>]*>)", lambda m: m.group(1) + style, svg, count=1)
+
+
+def package_data(out, work):
+    """The scene, art and sound recipes as one preloaded package."""
+    stage = work / "stage"
+    if stage.exists():
+        shutil.rmtree(stage)
+    for d in PACKAGED:
+        shutil.copytree(ROOT / "Assets" / d, stage / "Assets" / d)
+    for f in (stage / "Assets" / "Art").rglob("*.svg"):
+        f.write_text(svg_with_font(f.read_text(encoding="utf-8"), work / "font-cache"), encoding="utf-8")
+    # Debian's emscripten runs its tools with Debian's python.
+    subprocess.run(["/usr/bin/python3", str(PACKAGER), "vornick.data", "--preload", f"{stage / 'Assets'}@/Assets",
+                    "--js-output=vornick-data.js"], check=True, cwd=out)
+
+
+def subset_font(out, cache):
     (out / "fonts").mkdir(exist_ok=True)
-    shutil.copyfile(cached, out / "fonts" / "vornick-jp.woff2")
+    (out / "fonts" / "vornick-jp.woff2").write_bytes(subset(FONT, game_characters(), cache))
 
 
 def icons(out):
@@ -71,12 +119,13 @@ def icons(out):
 
 
 def main():
-    module, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    module, out = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]).resolve()
     if out.exists():
         shutil.rmtree(out)
     out.mkdir(parents=True)
-    for name in ("vornick.js", "vornick.wasm", "vornick.data"):
+    for name in ("vornick.js", "vornick.wasm"):
         shutil.copyfile(module / name, out / name)
+    package_data(out, module)
     for name in ("index.html", "page.js", "page.css", "manifest.webmanifest"):
         shutil.copyfile(PAGE / name, out / name)
     subset_font(out, module / "font-cache")

@@ -1,0 +1,296 @@
+// The phone build in Debian's chromium, played the way a player's fingers
+// would: real touch events at the places the game draws its objects. Served
+// on 127.0.0.1 only; every request the pages make is checked.
+//
+// Run by tools/test.sh after tools/web.sh --build-only:
+//   node --test tests/web/
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { ROOT, serve, launch, PHONE, outside } from './lib.mjs';
+
+const BUILD = path.join(ROOT, 'build/web');
+// Game seconds per real second: the playthrough's waits pass faster.
+const SPEED = 4;
+
+let server, browser;
+const requests = [];
+const watch = (context) => context.on('request', (r) => requests.push(r.url()));
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(BUILD, 'index.html')), 'build/web is missing: run tools/web.sh --build-only');
+  server = await serve(BUILD);
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+async function openGame(options = {}, url = server.url) {
+  const context = await browser.newContext({ ...PHONE, ...options });
+  watch(context);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.goto(fast(url));
+  await started(page);
+  return { context, page };
+}
+
+const fast = (url) => url + (url.includes('?') ? '&' : '?') + 'speed=' + SPEED;
+
+async function started(page) {
+  await page.waitForFunction(() => window.vornick && window.Module && window.Module.calledRun, null, { timeout: 20000 });
+  await page.evaluate(() => window.vornick.firstFrame);
+}
+
+// The playthrough's commands, and for each "# @ NAME" mark the number of
+// commands before it.
+function playthrough() {
+  const lines = [];
+  const marks = {};
+  for (const l of fs.readFileSync(path.join(ROOT, 'tests/scripts/full_game.txt'), 'utf8').split('\n')) {
+    if (l.startsWith('# @ ')) marks[l.slice(4).trim()] = lines.length;
+    if (l.trim() && !l.startsWith('#')) lines.push(l.trim());
+  }
+  return { lines, marks };
+}
+
+// Taps an object where a finger would, once the game lets a finger reach it.
+async function tap(page, name) {
+  const deadline = Date.now() + 3000;
+  for (;;) {
+    const at = await page.evaluate((n) => window.vornick.centreOf(n), name);
+    if (at) {
+      await page.touchscreen.tap(at.x, at.y);
+      return;
+    }
+    if (Date.now() > deadline) throw new Error('no finger could tap ' + name);
+    await page.waitForTimeout(20);
+  }
+}
+
+async function run(page, lines) {
+  for (const l of lines) {
+    const [verb, arg] = l.split(/\s+/);
+    if (verb === 'tap') await tap(page, arg);
+    else if (verb === 'wait') await page.waitForTimeout((parseFloat(arg) * 1000) / SPEED);
+    else throw new Error('the browser tests play taps and waits only, not: ' + l);
+  }
+}
+
+const visible = (page, name) => page.evaluate((n) => window.vornick.object(n).visible, name);
+
+test('the whole game by taps on a phone, reloaded mid-game and continued where it was', async () => {
+  const { context, page } = await openGame();
+  const { lines, marks } = playthrough();
+  const leaveAt = marks['green stone held'];
+  assert.ok(leaveAt > 0);
+  await run(page, lines.slice(0, leaveAt));
+
+  // Everything is saved the moment it happens: a reload loses nothing.
+  const saved = await page.evaluate(() => window.vornick.saved());
+  assert.equal(saved.EventStartFlug, 1);
+  assert.equal(saved.ItemObjectGreen, 1);
+  const audio = await page.evaluate(() => window.vornick.audio());
+  assert.equal(audio.state, 'running', 'the first touch unlocks the sound');
+  assert.ok(audio.clips > 10, 'every clip is synthesised');
+
+  await page.reload();
+  await started(page);
+  assert.deepEqual(await page.evaluate(() => window.vornick.saved()), saved);
+  assert.ok(await visible(page, 'ButtonContinue'));
+  await run(page, ['tap ButtonContinue', 'wait 1.3']);
+  assert.ok(await visible(page, 'box0'), 'the stone is back in the bar');
+  await run(page, [...lines.slice(leaveAt), 'wait 0.2']);
+
+  assert.ok(await visible(page, 'GameClearImg'), 'the ending screen');
+  const end = await page.evaluate(() => window.vornick.saved());
+  assert.equal(end.VornickClear_Flg, 1);
+  for (const k of ['ItemObjectGreen', 'ItemObjectBlue', 'ItemObjectRed', 'ItemObjectBattery']) assert.equal(end[k], 3, k);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+// The desktop's golden screenshots, reached by the same taps. The two
+// renderers rasterise and anti-alias differently; layout and content must
+// match: every 20x20 block's average colour within a few levels, and few
+// pixels far apart.
+const PICK_UP = ['tap ButtonStart', 'wait 1.4', 'tap Room1_Panel_0_cage_Button', 'wait 0.5', 'tap Item_greenStone',
+                 'wait 1'];
+const GOLDENS = {
+  title: ['wait 3'],
+  room: ['tap ButtonStart', 'wait 1.4'],
+  pickup: PICK_UP,
+  hint: [...PICK_UP, 'tap Large_CloseButton', 'wait 0.5', 'tap Button_hint', 'wait 0.3', 'tap Hint_YES', 'wait 0.5'],
+  selected: [...PICK_UP, 'tap Large_CloseButton', 'wait 0.5', 'tap ArrowBack', 'tap box0', 'wait 0.5'],
+};
+// Measured: at most 20 levels (the title's lettering, drawn by another
+// rasteriser) and 0.6% far pixels; a missing caption or picture moves a
+// block by 50 levels or more.
+const BLOCK = 20;
+const MAX_BLOCK_DIFF = 24; // levels of 255, any channel, BLOCKxBLOCK average
+const MAX_FAR_PIXELS = 0.01; // share of pixels with a channel more than 64 levels off
+
+async function compareWithGolden(page, name) {
+  const png = fs.readFileSync(path.join(ROOT, 'tests/golden', name + '.png')).toString('base64');
+  return page.evaluate(async ([b64, BLOCK]) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const game = document.getElementById('game');
+    const w = game.width, h = game.height;
+    if (img.naturalWidth !== w || img.naturalHeight !== h) return { size: [w, h, img.naturalWidth, img.naturalHeight] };
+    const pixels = (source) => {
+      const c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      const x = c.getContext('2d');
+      x.drawImage(source, 0, 0);
+      return x.getImageData(0, 0, w, h).data;
+    };
+    const a = pixels(game), b = pixels(img);
+    let far = 0;
+    for (let i = 0; i < a.length; i += 4) {
+      if (Math.abs(a[i] - b[i]) > 64 || Math.abs(a[i + 1] - b[i + 1]) > 64 || Math.abs(a[i + 2] - b[i + 2]) > 64) ++far;
+    }
+    let block = 0, at = null;
+    const B = BLOCK;
+    for (let by = 0; by + B <= h; by += B) {
+      for (let bx = 0; bx + B <= w; bx += B) {
+        for (let ch = 0; ch < 3; ++ch) {
+          let d = 0;
+          for (let y = by; y < by + B; ++y) for (let x = bx; x < bx + B; ++x) d += a[(y * w + x) * 4 + ch] - b[(y * w + x) * 4 + ch];
+          d = Math.abs(d) / (B * B);
+          if (d > block) { block = d; at = [bx, by]; }
+        }
+      }
+    }
+    return { far: far / (w * h), block, at };
+  }, [png, BLOCK]);
+}
+
+test('screens match the desktop goldens within anti-aliasing', async () => {
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'vornick-web-'));
+  for (const [name, script] of Object.entries(GOLDENS)) {
+    const { context, page } = await openGame({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+    await run(page, script);
+    // Let the last tween settle on its final frame.
+    await page.waitForTimeout(300);
+    const r = await compareWithGolden(page, name);
+    const shot = path.join(out, name + '.web.png');
+    await page.locator('#game').screenshot({ path: shot });
+    assert.ok(!r.size, `${name}: canvas ${r.size} is not the golden's size`);
+    assert.ok(r.block <= MAX_BLOCK_DIFF && r.far <= MAX_FAR_PIXELS,
+              `${name}: block ${r.block.toFixed(1)} at ${r.at}, ${(r.far * 100).toFixed(2)}% far pixels (${shot})`);
+    console.log(`# ${name}: largest block difference ${r.block.toFixed(1)}, ${(r.far * 100).toFixed(2)}% far pixels`);
+    await context.close();
+  }
+});
+
+test('a second visit works with no network, and a new build replaces the old cache', async () => {
+  // A copy of the build, so that a "new build" can be made in place.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornick-web-'));
+  fs.cpSync(BUILD, dir, { recursive: true });
+  const copy = await serve(dir);
+  try {
+    const { context, page } = await openGame({}, copy.url);
+    // The first visit installs the worker, which then takes the page over.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+    const first = await page.evaluate(() => caches.keys());
+    assert.equal(first.length, 1);
+    assert.match(first[0], /^vornick-[0-9a-f]{16}$/);
+
+    await context.setOffline(true);
+    await page.reload();
+    await started(page);
+    await run(page, ['tap ButtonStart', 'wait 1.4']);
+    assert.ok(await visible(page, 'ArrowRight'), 'played offline');
+    await context.setOffline(false);
+
+    // A new build: another version, another file list.
+    const sw = path.join(dir, 'sw.js');
+    fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    let names = [];
+    for (const until = Date.now() + 15000; Date.now() < until; await page.waitForTimeout(100)) {
+      names = await page.evaluate(() => caches.keys());
+      if (names.length === 1 && names[0] === 'vornick-next') break;
+    }
+    assert.deepEqual(names, ['vornick-next'], 'only the new build is cached');
+    await context.close();
+  } finally {
+    copy.stop();
+  }
+});
+
+test('a stored save that cannot be read is kept aside and the game starts fresh', async () => {
+  const context = await browser.newContext(PHONE);
+  watch(context);
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('vornick.save', '{"format":1,"values":{"EventStartFlug":');
+    }
+  });
+  const page = await context.newPage();
+  await page.goto(fast(server.url));
+  await started(page);
+  const kept = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('vornick.save.corrupt-')));
+  assert.equal(kept.length, 1);
+  assert.equal(await page.evaluate((k) => localStorage.getItem(k), kept[0]), '{"format":1,"values":{"EventStartFlug":');
+  assert.equal(await visible(page, 'ButtonContinue'), false);
+  assert.match(await page.locator('#notice').textContent(), /kept as vornick\.save\.corrupt-/);
+  await run(page, ['tap ButtonStart', 'wait 1.4']);
+  assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('vornick.save'))),
+                   { format: 1, values: { EventStartFlug: 1 } });
+  await context.close();
+});
+
+test('a broken scene is a clear message on the page', async () => {
+  const context = await browser.newContext(PHONE);
+  watch(context);
+  const meta = fs.readFileSync(path.join(BUILD, 'vornick-data.js'), 'utf8');
+  const m = /"filename":\s*"\/Assets\/Scene\/scene\.json",\s*"start":\s*(\d+)/.exec(meta);
+  assert.ok(m, 'scene.json is in the package');
+  await context.route('**/vornick.data', async (route) => {
+    const body = Buffer.from(fs.readFileSync(path.join(BUILD, 'vornick.data')));
+    body[Number(m[1])] = 'X'.charCodeAt(0);
+    await route.fulfill({ body, contentType: 'application/octet-stream' });
+  });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.locator('#error').waitFor({ state: 'visible', timeout: 20000 });
+  assert.match(await page.locator('#error .what').textContent(), /ゲームのデータが壊れています/);
+  assert.match(await page.locator('#error .detail').textContent(), /scene\.json/);
+  await context.close();
+});
+
+test('one touch is one tap; the page neither scrolls, zooms nor selects', async () => {
+  const { context, page } = await openGame();
+  await run(page, ['tap ButtonStart', 'wait 1.4']);
+  const x0 = (await page.evaluate(() => window.vornick.object('ViewStrip'))).x;
+  await run(page, ['tap ArrowRight', 'wait 1']);
+  const x1 = (await page.evaluate(() => window.vornick.object('ViewStrip'))).x;
+  assert.equal(x0 - x1, 1000, 'one view to the right, not two');
+  const style = await page.evaluate(() => {
+    const s = getComputedStyle(document.body);
+    return [s.touchAction, s.userSelect || s.webkitUserSelect, document.scrollingElement.scrollHeight <= innerHeight];
+  });
+  assert.deepEqual(style, ['none', 'none', true]);
+  const meta = await page.evaluate(() => document.querySelector('meta[name=viewport]').content);
+  assert.match(meta, /user-scalable=no/);
+  assert.match(meta, /viewport-fit=cover/);
+  await context.close();
+});
+
+test('no page asked for anything outside 127.0.0.1', () => {
+  assert.ok(requests.length > 10);
+  assert.deepEqual(outside(requests), []);
+});
