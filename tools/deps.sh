@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, if any are missing.
-# Usage: tools/deps.sh [build|test]   (test adds what the tests need)
+# Usage: tools/deps.sh [build|package|test]
+#   package adds what tools/package.sh needs; test adds that and what the tests need
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libsqlite3-dev
-  libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev libicu-dev libfontconfig-dev
+  libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev libicu-dev libfontconfig-dev libx11-dev
+  # PNG icons drawn from the SVG at build time.
+  librsvg2-bin
   fonts-noto-cjk fonts-vlgothic xdg-utils
   # The release preset configures the tests too, so GoogleTest is needed to build at all.
   libgtest-dev libgmock-dev
 )
+if [ "${1:-build}" = package ] || [ "${1:-build}" = test ]; then
+  # CPack's DEB generator finds library dependencies with dpkg-shlibdeps.
+  packages+=(dpkg-dev file desktop-file-utils appstream)
+fi
 if [ "${1:-build}" = test ]; then
-  packages+=(libbenchmark-dev xvfb xauth emscripten nodejs)
+  # xdotool and openbox: keys and full screen through a real window manager on xvfb.
+  packages+=(libbenchmark-dev xvfb xauth xdotool openbox emscripten nodejs)
 fi
 
 missing=()
