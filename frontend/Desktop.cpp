@@ -51,6 +51,7 @@ class Loop {
     muted_ = o.mute;
     audio_.setMuted(muted_);
     win_.setMuteMark(muted_);
+    if (muted_) trace("mute 1");
   }
 
   // Window-only events (mute, fullscreen, close); false on close.

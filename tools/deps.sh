@@ -20,7 +20,7 @@ if [ "${1:-build}" = package ] || [ "${1:-build}" = test ]; then
 fi
 if [ "${1:-build}" = test ]; then
   # xdotool and openbox: keys and full screen through a real window manager on xvfb.
-  packages+=(libbenchmark-dev xvfb xauth xdotool openbox emscripten nodejs)
+  packages+=(libbenchmark-dev xvfb xauth xdotool openbox x11-utils emscripten nodejs)
 fi
 
 missing=()
