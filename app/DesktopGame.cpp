@@ -8,6 +8,8 @@
 #include "Desktop.h"
 #include "GameData.h"
 #include "Script.h"
+#include "Settings.h"
+#include "VornickIcon.h"
 #include "desktop/SdlAudio.h"
 #include "engine/HeadlessServices.h"
 #include "web/xdg/XdgOpener.h"
@@ -20,8 +22,27 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
   d.windowHeight = opt.windowHeight;
   d.mute = opt.mute;
   d.assetRoot = assetDir;
+  d.iconSvg = kVornickIconSvg;
   // VORNICK_KEEP_OPEN=1: after a script, the player goes on.
   if (const char* keep = std::getenv("VORNICK_KEEP_OPEN")) d.exitAfterScript = std::string(keep) != "1";
+  // The remembered window, full screen and mute; a script run always starts
+  // the same and leaves them alone.
+  if (opt.script.empty()) {
+    const std::string path = settingsPath();
+    std::string warning;
+    const Settings s = readSettings(path, warning);
+    if (!warning.empty()) std::cerr << "vornick: " << warning << '\n';
+    if (!opt.windowGiven && s.windowWidth > 0) {
+      d.windowWidth = s.windowWidth;
+      d.windowHeight = s.windowHeight;
+    }
+    d.fullscreen = s.fullscreen;
+    d.mute = opt.mute || s.mute;
+    d.remember = [path](int w, int h, bool fullscreen, bool muted) {
+      std::string error;
+      if (!writeSettings(path, Settings{w, h, fullscreen, muted}, error)) std::cerr << "vornick: " << error << '\n';
+    };
+  }
 
   int rc = 0;
   auto win = openGameWindow(d, rc);

@@ -7,6 +7,26 @@
 
 namespace vk {
 
+// Where the build put the game data, set by CMake for the binary.
+struct DataPlaces {
+  std::string exe;         // this binary's own path (/proc/self/exe); empty: unknown
+  std::string relative;    // data folder relative to the binary's folder once installed
+  std::string buildDir;    // the build folder: a binary still there reads `sourceData`
+  std::string sourceData;  // the source tree's Assets folder
+  std::string installed;   // the data folder under the install prefix
+  std::string env;         // $VORNICK_ASSETS; empty: not set
+};
+
+// The data folder: `given` (--assets) if not empty, else the first of the
+// binary's own place (installed layout, or its build folder), the install
+// prefix and `env` that holds the scene. Empty, with `error` saying where it
+// looked ("game data not found in …"), when none does.
+std::string findGameData(const std::string& given, const DataPlaces& places, std::string& error);
+
+// The places of this binary: /proc/self/exe, the compiled-in folders and
+// $VORNICK_ASSETS.
+DataPlaces thisBinary();
+
 // The scene manifest inside an Assets folder.
 std::string manifestIn(const std::string& assetDir);
 

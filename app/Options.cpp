@@ -4,17 +4,70 @@
 #include <cstdio>
 #include <string>
 
+#ifndef VORNICK_VERSION
+#define VORNICK_VERSION "0"
+#endif
+
 namespace vk {
+
+const char* version() { return VORNICK_VERSION; }
+
+std::string helpText() {
+  return std::string("vornick ") + VORNICK_VERSION + " - a small escape-the-room puzzle game\n\n" + usage() +
+         "\n"
+         "Options:\n"
+         "  --window WxH        window size in pixels (default 540x960, made smaller to fit the screen)\n"
+         "  --mute              start with the sound off\n"
+         "  --store PATH        keep the save in PATH instead of the default file\n"
+         "  --store memory      keep nothing on disk\n"
+         "  --log               print the game's debug log on standard error\n"
+         "  --assets DIR        read the game data from DIR\n"
+         "  --headless          no window: run --script against a virtual clock\n"
+         "  --script FILE|-     run driver commands from FILE or standard input\n"
+         "  --fps N             frames per second of the virtual clock (1 to 1000, default 60)\n"
+         "  --version           print the version\n"
+         "  --help              print this help\n"
+         "Every option with a value also takes it as --option=VALUE.\n"
+         "\n"
+         "Keys:\n"
+         "  Left, Right         the side arrows\n"
+         "  Escape              close the open dialog or item close-up, else go back out of a close-up;\n"
+         "                      on the title screen, quit\n"
+         "  Backspace           the same, without quitting\n"
+         "  M                   sound off and on\n"
+         "  F11                 full screen\n"
+         "  Ctrl+Q              quit\n"
+         "\n"
+         "Files:\n"
+         "  $XDG_DATA_HOME/vornick/save.db      the save (default ~/.local/share/vornick/save.db)\n"
+         "  $XDG_CONFIG_HOME/vornick/settings   window size, full screen and mute (default "
+         "~/.config/vornick/settings)\n"
+         "  the game data is looked for beside the binary (../share/games/vornick), then in the folder it\n"
+         "  was installed to, then in $VORNICK_ASSETS; --assets DIR comes before all of them\n";
+}
 
 const char* usage() {
   return "usage: vornick [--window WxH] [--mute] [--store PATH|memory] [--log] [--assets DIR]\n"
-         "       vornick --headless --script FILE|- [--fps N] [--store PATH|memory] [--log] [--assets DIR]\n";
+         "       vornick --headless --script FILE|- [--fps N] [--store PATH|memory] [--log] [--assets DIR]\n"
+         "       vornick --help | --version\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+    std::string a = argv[i];
+    // --name=VALUE is --name VALUE.
+    std::string inlineValue;
+    bool hasInline = false;
+    if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inlineValue = a.substr(eq + 1);
+      a.resize(eq);
+      hasInline = true;
+    }
     auto value = [&](std::string& out) {
+      if (hasInline) {
+        out = inlineValue;
+        return true;
+      }
       if (i + 1 >= argc) {
         error = a + " needs a value";
         return false;
@@ -23,6 +76,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       return true;
     };
     std::string v;
+    const bool flag = a == "--headless" || a == "--log" || a == "--mute" || a == "--help" || a == "--version";
+    if (hasInline && flag) {
+      error = a + " takes no value (\"" + argv[i] + "\")";
+      return false;
+    }
     if (a == "--headless") {
       o.headless = true;
     } else if (a == "--log") {
@@ -31,6 +89,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.mute = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--script") {
       if (!value(o.script)) return false;
     } else if (a == "--store") {
@@ -64,11 +124,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       }
       o.windowWidth = w;
       o.windowHeight = h;
+      o.windowGiven = true;
     } else {
-      error = "unknown option \"" + a + "\"";
+      error = "unknown option \"" + std::string(argv[i]) + "\"";
       return false;
     }
   }
+  if (o.help || o.version) return true;
   if (o.headless && o.script.empty()) {
     error = "--headless needs --script FILE (or - for standard input)";
     return false;

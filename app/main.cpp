@@ -16,20 +16,6 @@
 #include "DesktopGame.h"
 #endif
 
-#ifndef VORNICK_ASSET_DIR
-#define VORNICK_ASSET_DIR "Assets"
-#endif
-
-namespace {
-
-std::string assetDir(const vk::Options& o) {
-  if (!o.assets.empty()) return o.assets;
-  if (const char* env = std::getenv("VORNICK_ASSETS")) return env;
-  return VORNICK_ASSET_DIR;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   vk::Options opt;
   std::string error;
@@ -38,13 +24,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (opt.help) {
-    std::cout << vk::usage();
+    std::cout << vk::helpText();
+    return 0;
+  }
+  if (opt.version) {
+    std::cout << "vornick " << vk::version() << '\n';
     return 0;
   }
   // Children started for web addresses are reaped by the system.
   signal(SIGCHLD, SIG_IGN);
 
-  const std::string assets = assetDir(opt);
+  const std::string assets = vk::findGameData(opt.assets, vk::thisBinary(), error);
+  if (assets.empty()) {
+    std::cerr << "vornick: " << error << '\n';
+    return 2;
+  }
   vk::SessionOptions so;
   so.manifest = vk::manifestIn(assets);
   so.openStore = vk::saveFileAt(opt.store.empty() ? eng::defaultStorePath("vornick") : opt.store);

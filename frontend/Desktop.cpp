@@ -41,7 +41,7 @@ void trace(const char* what) {
 
 bool isInput(InputEvent::Kind k) {
   using K = InputEvent::Kind;
-  return k == K::Press || k == K::Release || k == K::Left || k == K::Right || k == K::Back;
+  return k == K::Press || k == K::Release || k == K::Left || k == K::Right || k == K::Back || k == K::Escape;
 }
 
 class Loop {
@@ -50,6 +50,8 @@ class Loop {
       : win_(w), session_(s), audio_(a), opt_(o) {
     muted_ = o.mute;
     audio_.setMuted(muted_);
+    win_.setMuteMark(muted_);
+    if (muted_) trace("mute 1");
   }
 
   // Window-only events (mute, fullscreen, close); false on close.
@@ -60,10 +62,13 @@ class Loop {
         return false;
       case K::Fullscreen:
         win_.toggleFullscreen();
+        trace(win_.fullscreen() ? "fullscreen 1" : "fullscreen 0");
         break;
       case K::Mute:
         muted_ = !muted_;
         audio_.setMuted(muted_);
+        win_.setMuteMark(muted_);
+        trace(muted_ ? "mute 1" : "mute 0");
         break;
       default:
         break;
@@ -71,7 +76,8 @@ class Loop {
     return true;
   }
 
-  void input(const InputEvent& ev) {
+  // False when the input asks to quit.
+  bool input(const InputEvent& ev) {
     using K = InputEvent::Kind;
     eng::Engine& e = session_.engine();
     switch (ev.kind) {
@@ -82,17 +88,34 @@ class Loop {
         e.release(ev.at);
         break;
       case K::Left:
-        tapVisible(e, keys_.left);
+        keyTap(keys_.left);
         break;
       case K::Right:
-        tapVisible(e, keys_.right);
+        keyTap(keys_.right);
         break;
       case K::Back:
-        tapVisible(e, keys_.back);
+      case K::Escape: {
+        std::string tapped;
+        const EscapeResult r = escape(e, keys_, ev.kind == K::Escape, &tapped);
+        if (r == EscapeResult::Quit) return false;
+        if (r == EscapeResult::Tapped) trace(("key tapped " + tapped).c_str());
         break;
+      }
       default:
         break;
     }
+    return true;
+  }
+
+  void keyTap(const std::string& name) {
+    if (tapVisible(session_.engine(), name)) trace(("key tapped " + name).c_str());
+  }
+
+  void quit() {
+    if (!opt_.remember) return;
+    int w = 0, h = 0;
+    win_.windowedSize(w, h);
+    opt_.remember(w, h, win_.fullscreen(), muted_);
   }
 
   void present() {
@@ -138,6 +161,10 @@ class Loop {
   int interactive() {
     if (closed_) return 0;
     present();
+    struct OnQuit {
+      Loop& loop;
+      ~OnQuit() { loop.quit(); }
+    } onQuit{*this};
     double last = Window::now();
     const double frameTime = 1.0 / std::max(1, win_.refreshRate());
     for (;;) {
@@ -170,7 +197,8 @@ class Loop {
         session_.engine().frame(dt - frameTime);
         dt = frameTime;
       }
-      for (const InputEvent& ev : events) input(ev);
+      for (const InputEvent& ev : events)
+        if (!input(ev)) return 0;
       session_.frame(dt);
       last = start;
       present();
@@ -210,6 +238,8 @@ std::unique_ptr<Window> openGameWindow(const DesktopOptions& opt, int& rc) {
   eng::desktop::WindowOptions wo;
   wo.width = opt.windowWidth;
   wo.height = opt.windowHeight;
+  wo.fullscreen = opt.fullscreen;
+  wo.iconSvg = opt.iconSvg;
   wo.assetRoot = opt.assetRoot;
   Window::Failure failure;
   auto win = Window::open(wo, font, failure, error);
@@ -221,16 +251,37 @@ std::unique_ptr<Window> openGameWindow(const DesktopOptions& opt, int& rc) {
       rc = 2;
     }
   }
+  if (win && std::getenv("VORNICK_TRACE")) {
+    int w = 0, h = 0;
+    win->windowSize(w, h);
+    trace(("window " + std::to_string(w) + "x" + std::to_string(h)).c_str());
+  }
   return win;
 }
 
-bool tapVisible(eng::Engine& e, const std::string& name) {
+bool reachable(eng::Engine& e, const std::string& name) {
   eng::Object* o = e.scene().findVisible(name);
   if (!o) return false;
   const eng::Vec2 at = e.screenCentre(*o);
-  if (!e.onScreen(at) || e.hitTest(at) != o) return false;
-  e.tap(at);
+  return e.onScreen(at) && e.hitTest(at) == o;
+}
+
+bool tapVisible(eng::Engine& e, const std::string& name) {
+  if (!reachable(e, name)) return false;
+  e.tap(e.screenCentre(*e.scene().findVisible(name)));
   return true;
+}
+
+EscapeResult escape(eng::Engine& e, const KeyTargets& keys, bool mayQuit, std::string* tapped) {
+  auto tap = [&](const std::string& name) {
+    if (!tapVisible(e, name)) return false;
+    if (tapped) *tapped = name;
+    return true;
+  };
+  for (const std::string& name : keys.close)
+    if (tap(name)) return EscapeResult::Tapped;
+  if (tap(keys.back)) return EscapeResult::Tapped;
+  return mayQuit && reachable(e, keys.title) ? EscapeResult::Quit : EscapeResult::Nothing;
 }
 
 int runWindow(Window& win, Session& session, eng::AudioBackend& audio, const DesktopOptions& opt, ScriptRunner* script,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, if any are missing.
-# Usage: tools/deps.sh [build|web|test]
+# Usage: tools/deps.sh [build|web|package|test]
 #   build: the desktop game; web: the browser build (tools/web.sh);
-#   test: both, and what the tests and their browser need.
+#   package adds what tools/package.sh needs; test: all of them, and what the
+#   tests and their browser need.
 set -euo pipefail
 
 web_packages=(
@@ -13,15 +14,23 @@ web_packages=(
 packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libsqlite3-dev
-  libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev libicu-dev libfontconfig-dev
+  libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev libicu-dev libfontconfig-dev libx11-dev
+  # PNG icons drawn from the SVG at build time.
+  librsvg2-bin
   fonts-noto-cjk fonts-vlgothic xdg-utils
   # The release preset configures the tests too, so GoogleTest is needed to build at all.
   libgtest-dev libgmock-dev
 )
-case "${1:-build}" in
+mode=${1:-build}
+if [ "$mode" = package ] || [ "$mode" = test ]; then
+  # CPack's DEB generator finds library dependencies with dpkg-shlibdeps.
+  packages+=(dpkg-dev file desktop-file-utils appstream)
+fi
+case "$mode" in
   web) packages=("${web_packages[@]}") ;;
-  # The browser test drives Debian's chromium with playwright-core (npm).
-  test) packages+=(libbenchmark-dev xvfb xauth "${web_packages[@]}" chromium npm) ;;
+  # xdotool and openbox: keys and full screen through a real window manager
+  # on xvfb. The browser test drives Debian's chromium with playwright-core (npm).
+  test) packages+=(libbenchmark-dev xvfb xauth xdotool openbox x11-utils "${web_packages[@]}" chromium npm) ;;
 esac
 
 missing=()

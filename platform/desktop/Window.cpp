@@ -1,9 +1,13 @@
 #include "desktop/Window.h"
 
 #include <SDL.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace eng::desktop {
@@ -16,7 +20,60 @@ bool noDisplayError(const std::string& e) {
          e.find("Couldn't open") != std::string::npos || e.find("No video") != std::string::npos;
 }
 
+// The room a window manager's title bar and frame take beside the usable area
+// SDL reports, when the window's own borders are not known yet.
+constexpr int kFrameAllowance = 40;
+
+// A muted speaker, white on a dark disc.
+const char* const kMuteSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
+    R"(<circle cx="32" cy="32" r="30" fill="#000" fill-opacity="0.55"/>)"
+    R"(<path d="M14 25 h8 l11 -9 v32 l-11 -9 h-8 z" fill="#fff"/>)"
+    R"(<path d="M39 25 l12 14 M51 25 l-12 14" stroke="#fff" stroke-width="4" stroke-linecap="round"/></svg>)";
+
+// SVG text rasterized at size×size into straight-alpha ARGB.
+bool rasterizeSvg(const char* svg, int size, Bitmap& out) {
+  GError* err = nullptr;
+  RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg), std::strlen(svg), &err);
+  if (!h) {
+    if (err) g_error_free(err);
+    return false;
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(s);
+  const RsvgRectangle viewport{0, 0, double(size), double(size)};
+  const bool ok = rsvg_handle_render_document(h, cr, &viewport, nullptr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  out.width = out.height = size;
+  out.argb.resize(static_cast<size_t>(size) * size);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < size; ++y) std::memcpy(&out.argb[static_cast<size_t>(y) * size], data + y * stride, size * 4);
+  cairo_surface_destroy(s);
+  g_object_unref(h);
+  unpremultiply(out.argb.data(), out.argb.size());
+  return ok;
+}
+
+// On X11 without a window manager nothing honours a full-screen request, and
+// SDL then draws as if the window had the screen's size: a cropped picture.
+// (At the end of this file: X11's headers define names like Window.)
+bool withoutWindowManager(SDL_Window* window);
+
+SDL_Surface* surfaceOf(Bitmap& b) {
+  return SDL_CreateRGBSurfaceWithFormatFrom(b.argb.data(), b.width, b.height, 32, b.width * 4,
+                                            SDL_PIXELFORMAT_ARGB8888);
+}
+
 }  // namespace
+
+void fitInside(int& w, int& h, int maxW, int maxH) {
+  if (maxW <= 0 || maxH <= 0 || (w <= maxW && h <= maxH)) return;
+  const double scale = std::min(double(maxW) / w, double(maxH) / h);
+  w = std::max(90, static_cast<int>(std::floor(w * scale)));
+  h = std::max(160, static_cast<int>(std::floor(h * scale)));
+}
 
 std::unique_ptr<Window> Window::open(const WindowOptions& opt, const FontChoice& font, Failure& failure,
                                      std::string& error) {
@@ -42,14 +99,29 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, const FontChoice&
     failure = Failure::NoDisplay;
     return nullptr;
   }
-  w->window_ = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width,
-                                opt.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The window opens on the first display, centred, inside its usable area
+  // (without panels and docks) and the window manager's frame.
+  int width = opt.width, height = opt.height;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) fitInside(width, height, usable.w, usable.h - kFrameAllowance);
+  w->window_ = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     failure = Failure::Other;
     return nullptr;
   }
+  w->windowedW_ = width;
+  w->windowedH_ = height;
   SDL_SetWindowMinimumSize(w->window_, 90, 160);
+  if (opt.iconSvg) {
+    Bitmap icon;
+    if (rasterizeSvg(opt.iconSvg, 64, icon)) {
+      SDL_Surface* s = surfaceOf(icon);
+      if (s) SDL_SetWindowIcon(w->window_, s);
+      SDL_FreeSurface(s);
+    }
+  }
   w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!w->renderer_) {
@@ -59,12 +131,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, const FontChoice&
   }
   w->fonts_ = std::make_unique<FontCache>(font);
   w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, opt.assetRoot, *w->fonts_);
+  if (opt.fullscreen) w->setFullscreen(true);
   return w;
 }
 
 Window::~Window() {
   scene_.reset();
   fonts_.reset();
+  if (muteTexture_) SDL_DestroyTexture(muteTexture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -87,15 +161,77 @@ int Window::refreshRate() const {
 
 void Window::outputSize(int& w, int& h) const { SDL_GetRendererOutputSize(renderer_, &w, &h); }
 
-void Window::toggleFullscreen() {
-  fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void Window::toggleFullscreen() { setFullscreen(!fullscreen_); }
+
+void Window::setFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (on) {
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+  }
+  fullscreen_ = on;
+  if (!withoutWindowManager(window_)) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  // No one to ask: a borderless window covering the display does the same.
+  SDL_Rect screen{0, 0, windowedW_, windowedH_};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (on && SDL_GetDisplayBounds(display, &screen) != 0) return;
+  SDL_SetWindowBordered(window_, on ? SDL_FALSE : SDL_TRUE);
+  SDL_SetWindowSize(window_, on ? screen.w : windowedW_, on ? screen.h : windowedH_);
+  SDL_SetWindowPosition(window_, on ? screen.x : windowedX_, on ? screen.y : windowedY_);
+}
+
+void Window::windowedSize(int& w, int& h) const {
+  if (fullscreen_) {
+    w = windowedW_;
+    h = windowedH_;
+  } else {
+    windowSize(w, h);
+  }
+}
+
+void Window::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+
+void Window::compose(const Scene& scene) {
+  scene_->draw(scene);
+  if (muteMark_) drawMuteMark();
+  for (auto& w : scene_->takeWarnings()) std::cerr << "vornick: " << w << '\n';
 }
 
 void Window::draw(const Scene& scene) {
-  scene_->draw(scene);
+  compose(scene);
   SDL_RenderPresent(renderer_);
-  for (auto& w : scene_->takeWarnings()) std::cerr << "vornick: " << w << '\n';
+}
+
+bool Window::capture(const Scene& scene, Bitmap& out) {
+  compose(scene);
+  outputSize(out.width, out.height);
+  out.argb.assign(static_cast<size_t>(out.width) * out.height, 0);
+  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.argb.data(), out.width * 4) == 0;
+}
+
+void Window::drawMuteMark() {
+  // Top centre of the design area, between the home and hint buttons.
+  const Letterbox& l = scene_->letterbox();
+  const int size = std::max(12, static_cast<int>(std::lround(64 * l.scale)));
+  if (!muteTexture_ || muteTextureSize_ != size) {
+    if (muteTexture_) SDL_DestroyTexture(muteTexture_);
+    muteTexture_ = nullptr;
+    Bitmap b;
+    if (rasterizeSvg(kMuteSvg, size, b)) {
+      SDL_Surface* s = surfaceOf(b);
+      if (s) muteTexture_ = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+      if (muteTexture_) SDL_SetTextureBlendMode(muteTexture_, SDL_BLENDMODE_BLEND);
+    }
+    muteTextureSize_ = size;
+  }
+  if (!muteTexture_) return;
+  const SDL_Rect at{static_cast<int>(std::lround(l.offsetX + 450 * l.scale)) - size / 2,
+                    static_cast<int>(std::lround(l.offsetY + 75 * l.scale)) - size / 2, size, size};
+  SDL_RenderCopy(renderer_, muteTexture_, nullptr, &at);
 }
 
 Vec2 Window::windowToDesign(float x, float y) const {
@@ -149,9 +285,14 @@ void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
           out.push_back({K::Right, {}});
           break;
         case SDLK_ESCAPE:
-        case SDLK_BACKSPACE:
         case SDLK_AC_BACK:
+          out.push_back({K::Escape, {}});
+          break;
+        case SDLK_BACKSPACE:
           out.push_back({K::Back, {}});
+          break;
+        case SDLK_q:
+          if (e.key.keysym.mod & KMOD_CTRL) out.push_back({K::Quit, {}});
           break;
         case SDLK_F11:
           out.push_back({K::Fullscreen, {}});
@@ -185,4 +326,35 @@ std::vector<InputEvent> Window::wait(double seconds) {
   return out;
 }
 
+}  // namespace eng::desktop
+
+#include <SDL_syswm.h>
+
+namespace eng::desktop {
+namespace {
+
+bool withoutWindowManager(SDL_Window* window) {
+#ifdef SDL_VIDEO_DRIVER_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return true;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                        &after, &data) == Success &&
+                     data && count == 1;
+  if (data) XFree(data);
+  return !found;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
+}  // namespace
 }  // namespace eng::desktop

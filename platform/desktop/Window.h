@@ -9,23 +9,33 @@
 
 #include "core/Math.h"
 #include "desktop/Fonts.h"
+#include "desktop/Raster.h"
 #include "desktop/Renderer.h"
 #include "scene/Scene.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace eng::desktop {
 
 struct WindowOptions {
-  int width = 540, height = 960;  // window size (screen coordinates)
+  int width = 540, height = 960;  // window size (screen coordinates), made to fit the screen
+  bool fullscreen = false;
   std::string title = "Vornick";
-  std::string assetRoot;  // where image paths start
+  std::string assetRoot;          // where image paths start
+  const char* iconSvg = nullptr;  // the window icon, SVG text
 };
 
+// `w`×`h` scaled down, aspect kept, to fit `maxW`×`maxH` (never up, never
+// below 90×160 design-aspect minimum).
+void fitInside(int& w, int& h, int maxW, int maxH);
+
 struct InputEvent {
-  enum class Kind { Press, Release, Left, Right, Back, Fullscreen, Mute, Redraw, Quit };
+  // Escape: close what is open, or quit on the title; Back (Backspace) the
+  // same without quitting.
+  enum class Kind { Press, Release, Left, Right, Back, Escape, Fullscreen, Mute, Redraw, Quit };
   Kind kind;
   Vec2 at;  // Press/Release: screen design units (origin top-left, y down)
 };
@@ -46,7 +56,16 @@ class Window {
   std::vector<InputEvent> poll();
 
   void draw(const Scene& scene);  // draws and presents
+  // The frame draw() would present, read back instead (for tests).
+  bool capture(const Scene& scene, Bitmap& out);
   void toggleFullscreen();
+  void setFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  // The size the window has, or had before going full screen.
+  void windowedSize(int& w, int& h) const;
+  void windowSize(int& w, int& h) const;
+  // A small mark on screen while the sound is off.
+  void setMuteMark(bool on) { muteMark_ = on; }
   // Seconds on a monotonic clock.
   static double now();
   static void sleep(double seconds);
@@ -60,12 +79,18 @@ class Window {
   Window() = default;
   void translate(const ::SDL_Event& e, std::vector<InputEvent>& out);
   Vec2 windowToDesign(float x, float y) const;
+  void compose(const Scene& scene);
+  void drawMuteMark();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<FontCache> fonts_;
   std::unique_ptr<SceneRenderer> scene_;
   bool fullscreen_ = false;
+  int windowedW_ = 0, windowedH_ = 0, windowedX_ = 0, windowedY_ = 0;
+  bool muteMark_ = false;
+  ::SDL_Texture* muteTexture_ = nullptr;
+  int muteTextureSize_ = 0;
   // The finger that drives the pointer; other fingers are ignored meanwhile.
   long long finger_ = -1;
 };

@@ -1,4 +1,5 @@
-// Keys tap the visible arrows the way a finger would, never around them.
+// Keys tap the visible arrows and close buttons the way a finger would,
+// never around them.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,65 @@ TEST(Keys, ArrowsAreTappedOnlyWhenAPlayerCouldTapThem) {
   cover.size = {900, 1600};
   cover.blocksTaps = true;
   EXPECT_FALSE(tapVisible(e, "ArrowRight"));
+}
+
+// Escape closes what is open, topmost first, then goes back out of the
+// close-up; on the title it quits. Backspace never quits.
+TEST(Keys, EscapeClosesDialogsThenCloseUpsThenQuitsOnTheTitle) {
+  GameHarness game;
+  game.run("wait 3");
+  eng::Engine& e = game.engine();
+  KeyTargets keys;
+  std::string tapped;
+  EXPECT_EQ(escape(e, keys, false), EscapeResult::Nothing);
+  EXPECT_EQ(escape(e, keys, true), EscapeResult::Quit);
+
+  game.newGame();
+  // A room view with nothing open: nothing to close, and no quitting.
+  EXPECT_EQ(escape(e, keys, true), EscapeResult::Nothing);
+
+  // The cage close-up, the green stone picked up (its item close-up opens),
+  // then the home dialog on top.
+  game.script("tap Room1_Panel_0_cage_Button\nwait 0.5\ntap Item_greenStone\nwait 1");
+  ASSERT_TRUE(game.visible("Large_CloseButton"));
+  struct Step {
+    const char* setup;   // script lines before the key
+    const char* tapped;  // what Escape taps
+    const char* hidden;  // shown before, hidden after
+  };
+  const Step steps[] = {
+      {"", "Large_CloseButton", "Large_BackImg"},
+      {"wait 0.5\ntap Button_hint\nwait 0.3", "Hint_NO", "Hint_YES"},
+      {"tap Button_hint\nwait 0.3\ntap Hint_YES\nwait 0.3", "HintMassag_CloeseButton", "HintMassag_Back"},
+      {"tap Button_home\nwait 0.3", "Home_NO", "Home_YES"},
+      {"", "ArrowBack", "ArrowBack"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.tapped);
+    if (*s.setup) game.script(s.setup);
+    ASSERT_TRUE(game.visible(s.hidden));
+    ASSERT_EQ(escape(e, keys, true, &tapped), EscapeResult::Tapped);
+    EXPECT_EQ(tapped, s.tapped);
+    game.run("wait 0.5");
+    EXPECT_FALSE(game.visible(s.hidden));
+  }
+  // Back in the room view with its side arrows.
+  EXPECT_TRUE(game.visible("ArrowLeft"));
+  EXPECT_EQ(escape(e, keys, true), EscapeResult::Nothing);
+}
+
+TEST(Keys, EscapeOnTheTitleClosesTheResetQuestionFirst) {
+  GameHarness game;
+  game.newGame();
+  // Home, Yes: back on the title with a saved game; Start asks to reset.
+  game.script("tap Button_home\nwait 0.3\ntap Home_YES\nwait 0.5\ntap ButtonStart\nwait 0.3");
+  ASSERT_TRUE(game.visible("Button_Reset"));
+  std::string tapped;
+  ASSERT_EQ(escape(game.engine(), KeyTargets{}, true, &tapped), EscapeResult::Tapped);
+  EXPECT_EQ(tapped, "Button_Reset_No");
+  EXPECT_FALSE(game.visible("Button_Reset"));
+  EXPECT_EQ(game.flushed("EventStartFlug"), 1);  // nothing reset
+  EXPECT_EQ(escape(game.engine(), KeyTargets{}, true), EscapeResult::Quit);
 }
 
 }  // namespace
