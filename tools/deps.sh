@@ -30,7 +30,12 @@ case "$mode" in
   web) packages=("${web_packages[@]}") ;;
   # xdotool and openbox: keys and full screen through a real window manager
   # on xvfb. The browser test drives Debian's chromium with playwright-core (npm).
-  test) packages+=(libbenchmark-dev xvfb xauth xdotool openbox x11-utils "${web_packages[@]}" chromium npm) ;;
+  test)
+    packages+=(libbenchmark-dev xvfb xauth xdotool openbox x11-utils "${web_packages[@]}" chromium)
+    # Some machines carry a Node.js build that brings its own npm and
+    # conflicts with Debian's npm package.
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
 esac
 
 missing=()

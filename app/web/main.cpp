@@ -28,7 +28,8 @@
 
 EM_JS(void, vk_js_fatal, (const char* what, const char* detail),
       { Module.vkPage.fatal(UTF8ToString(what), UTF8ToString(detail)); });
-EM_JS(void, vk_js_ready, (const char* picturesJson), { Module.vkPage.ready(JSON.parse(UTF8ToString(picturesJson))); });
+EM_JS(void, vk_js_ready, (const char* firstJson, const char* allJson),
+      { Module.vkPage.ready(JSON.parse(UTF8ToString(firstJson)), JSON.parse(UTF8ToString(allJson))); });
 EM_JS(void, vk_js_notice, (const char* text), { Module.vkPage.notice(UTF8ToString(text)); });
 EM_JS(int, vk_js_wants_log, (), { return Module.vkPage.wantsLog() ? 1 : 0; });
 
@@ -63,7 +64,9 @@ class WebGame {
     session_->store().onError = [](const std::string& m) { std::cerr << "vornick: " << m << '\n'; };
   }
 
-  std::vector<std::string> pictures() const { return eng::browser::CanvasRenderer::pictures(session_->engine().scene()); }
+  std::vector<std::string> pictures(bool onScreen) const {
+    return eng::browser::CanvasRenderer::pictures(session_->engine().scene(), onScreen);
+  }
 
   void start() {
     started_ = true;
@@ -112,6 +115,9 @@ class WebGame {
     view_ = v;
     redraw_ = true;
   }
+
+  // A picture arrived that a frame lacked: draw again.
+  void redraw() { redraw_ = true; }
 
   void setSpeed(double s) { speed_ = std::clamp(s, 0.25, 20.0); }
   void setMuted(bool m) { audio_->setMuted(m); }
@@ -212,6 +218,7 @@ EMSCRIPTEN_KEEPALIVE void vk_pointer(int kind, double x, double y) {
 EMSCRIPTEN_KEEPALIVE void vk_resize(int w, int h, int top, int right, int bottom, int left) {
   game->resize({w, h, top, right, bottom, left});
 }
+EMSCRIPTEN_KEEPALIVE void vk_redraw() { game->redraw(); }
 EMSCRIPTEN_KEEPALIVE void vk_set_speed(double s) { game->setSpeed(s); }
 EMSCRIPTEN_KEEPALIVE void vk_set_muted(int m) { game->setMuted(m != 0); }
 EMSCRIPTEN_KEEPALIVE void vk_prepare_sound() { game->prepareSound(); }
@@ -237,6 +244,6 @@ int main() {
     vk_js_fatal("start", e.what());
     return 0;
   }
-  vk_js_ready(nlohmann::json(game->pictures()).dump().c_str());
+  vk_js_ready(nlohmann::json(game->pictures(true)).dump().c_str(), nlohmann::json(game->pictures(false)).dump().c_str());
   return 0;
 }

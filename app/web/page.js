@@ -70,9 +70,14 @@ var Module = (function () {
       requestAnimationFrame(run);
     }
   }
+  // How long each step of the game took (ms), for the benchmark.
+  const tickTimes = [];
   function run() {
     framePending = false;
+    const t0 = performance.now();
     const next = Module._vk_tick();
+    tickTimes.push(performance.now() - t0);
+    if (tickTimes.length > 1000) tickTimes.shift();
     if (next === 0) wake();
     else if (next > 0) timer = setTimeout(function () { timer = null; wake(); }, next);
   }
@@ -184,19 +189,29 @@ var Module = (function () {
     loading.hidden = true;
     layout();
     Module._vk_start();
-    resolveFirstFrame();
+    performance.mark('vornick-first-frame');
+    resolveFirstFrame(performance.now());
     // The clips are synthesised after the first frame, before the first tap
     // can want one.
     setTimeout(function () { Module._vk_prepare_sound(); }, 0);
   }
 
-  // The scene is loaded: wait for the font and the pictures, then start.
-  function ready(pictures) {
+  // The scene is loaded: wait for the font and the first frame's pictures,
+  // start, then decode the other pictures.
+  function ready(first, all) {
     if (failed) return;
-    Promise.all([fontReady.catch(function () { throw new Error('font'); }), Module.vk.loadPictures(pictures)])
+    performance.mark('vornick-scene-loaded');
+    Promise.all([fontReady.catch(function () { throw new Error('font'); }), Module.vk.loadPictures(first)])
       .then(function (r) {
-        if (r[1].length) fatal('pictures', r[1].join('\n'));
-        else start();
+        performance.mark('vornick-pictures-decoded');
+        if (r[1].length) return fatal('pictures', r[1].join('\n'));
+        Module.vk.onPictureArrived(function () {
+          Module._vk_redraw();
+          wake();
+        });
+        start();
+        // A broken picture met later is drawn as nothing, as on the desktop.
+        return Module.vk.loadPictures(all).then(function (f) { if (f.length) notice(f.join('\n')); });
       }, function () { fatal('font', 'fonts/vornick-jp.woff2'); });
   }
 
@@ -231,10 +246,13 @@ var Module = (function () {
     object: function (name) { return JSON.parse(Module.ccall('vk_object_state', 'string', ['string'], [name])); },
     saved: function () { return JSON.parse(Module.ccall('vk_saved', 'string', [], [])); },
     gameTime: function () { return Module._vk_game_time(); },
-    audio: function () { return Module.vk.audioState(); }
+    audio: function () { return Module.vk.audioState(); },
+    tickTimes: function () { return tickTimes.splice(0); },
+    memory: function () { return { wasm: Module.HEAPU8.length }; }
   };
 
   return {
+    preRun: [function () { performance.mark('vornick-runtime'); }],
     vkPage: {
       ready: ready,
       fatal: fatal,

@@ -35,6 +35,17 @@ constexpr int kMaxRaster = 4096;
 
 float length(float x, float y) { return std::sqrt(x * x + y * y); }
 
+// Whether the object's rectangle, drawn through m, touches 0..w × 0..h.
+bool overlaps(const Affine& m, const Object& o, float w, float h) {
+  const float hw = o.size.x / 2, hh = o.size.y / 2;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (Vec2 p : {Vec2{-hw, -hh}, Vec2{hw, -hh}, Vec2{hw, hh}, Vec2{-hw, hh}}) {
+    const Vec2 q = m.apply(p);
+    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  }
+  return !(x1 < 0 || y1 < 0 || x0 > w || y0 > h);
+}
+
 // Places the local rectangle centred at (cx, cy), size w×h, drawn through m,
 // as a picture of rw×rh pixels: unrotated pictures go on whole pixels (one
 // pixel of the picture per canvas pixel when the sizes match, no blur), as
@@ -65,10 +76,17 @@ void quad(int kind, const char* src, const Affine& m, float cx, float cy, float 
 
 }  // namespace
 
-std::vector<std::string> CanvasRenderer::pictures(const Scene& scene) {
+std::vector<std::string> CanvasRenderer::pictures(const Scene& scene, bool onScreen) {
   std::set<std::string> files;
+  // In design units: what a frame of any size would show.
+  const Affine toScreen = Letterbox::fit(static_cast<int>(scene.designWidth), static_cast<int>(scene.designHeight),
+                                         scene.designWidth, scene.designHeight)
+                              .pixelsFromWorld();
   scene.forEach([&](Object& o) {
-    if (o.image && !o.image->svg.empty()) files.insert(o.image->svg);
+    if (!o.image || o.image->svg.empty()) return;
+    if (onScreen && !(o.visible() && overlaps(toScreen * o.worldTransform(), o, scene.designWidth, scene.designHeight)))
+      return;
+    files.insert(o.image->svg);
   });
   return {files.begin(), files.end()};
 }
@@ -94,13 +112,7 @@ void CanvasRenderer::draw(const Scene& scene, const Viewport& v) {
 void CanvasRenderer::drawObject(const Object& o, const Affine& toPixels) {
   const Affine m = toPixels * o.worldTransform();
   // Skip what lies wholly outside the canvas (most of the view strip).
-  const float hw = o.size.x / 2, hh = o.size.y / 2;
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  for (Vec2 p : {Vec2{-hw, -hh}, Vec2{hw, -hh}, Vec2{hw, hh}, Vec2{-hw, hh}}) {
-    const Vec2 q = m.apply(p);
-    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
-  }
-  if (x1 < 0 || y1 < 0 || x0 > outW_ || y0 > outH_) return;
+  if (!overlaps(m, o, outW_, outH_)) return;
   if (o.image) drawImage(o, m);
   if (o.label && o.label->enabled && !o.label->text.empty()) drawLabel(o, m);
 }

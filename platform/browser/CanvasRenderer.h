@@ -31,9 +31,9 @@ class CanvasRenderer {
   // Lines of a label as laid out in its box (design units).
   const std::vector<std::string>& layout(const Label& label, float boxWidth);
 
-  // Every picture file the scene refers to, for loading before the first
-  // frame.
-  static std::vector<std::string> pictures(const Scene& scene);
+  // The picture files the scene refers to: those drawn in its current frame
+  // (`onScreen`, loaded before the first frame is drawn), or all of them.
+  static std::vector<std::string> pictures(const Scene& scene, bool onScreen);
 
  private:
   void drawObject(const Object& o, const Affine& toPixels);

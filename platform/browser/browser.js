@@ -24,11 +24,18 @@ Module.vk = (function () {
     if (family) fontFamily = family;
   };
 
-  // Decodes every picture of the package before the first frame, so that
-  // the first frame is whole. Resolves with the files that failed.
+  const decoding = new Map(); // path -> promise of its decoding
+  const lacking = new Set(); // pictures a frame wanted before they arrived
+  let onLacking = null;
+
+  // Decodes pictures of the package; resolves with the files that failed.
+  // The page decodes those of the first frame before drawing it, the rest
+  // right after; a frame that meets one still on its way draws without it
+  // and `onArrived` is told when it comes.
   vk.loadPictures = function (paths) {
     const failed = [];
     return Promise.all(paths.map(function (path) {
+      if (decoding.has(path)) return decoding.get(path);
       let bytes;
       try {
         bytes = FS.readFile('/Assets/' + path);
@@ -39,13 +46,17 @@ Module.vk = (function () {
       const url = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
       const img = new Image();
       img.src = url;
-      return img.decode().then(function () {
+      const p = img.decode().then(function () {
         pictures.set(path, img);
+        if (lacking.delete(path) && onLacking) onLacking();
       }, function () {
         failed.push(path + ': cannot read the vector image');
       });
+      decoding.set(path, p);
+      return p;
     })).then(function () { return failed; });
   };
+  vk.onPictureArrived = function (fn) { onLacking = fn; };
 
   vk.beginFrame = function (w, h, cx, cy, cw, ch) {
     ++frame;
@@ -83,7 +94,10 @@ Module.vk = (function () {
     let entry = rasters.get(key);
     if (!entry) {
       const img = pictures.get(path);
-      if (!img) return null;
+      if (!img) {
+        lacking.add(path);
+        return null;
+      }
       const c = document.createElement('canvas');
       c.width = w;
       c.height = h;

@@ -17,7 +17,12 @@ const SPEED = 4;
 
 let server, browser;
 const requests = [];
-const watch = (context) => context.on('request', (r) => requests.push(r.url()));
+// Records the context's requests until the returned function is called.
+const watch = (context) => {
+  let on = true;
+  context.on('request', (r) => on && requests.push(r.url()));
+  return () => { on = false; };
+};
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(BUILD, 'index.html')), 'build/web is missing: run tools/web.sh --build-only');
@@ -32,7 +37,7 @@ after(async () => {
 
 async function openGame(options = {}, url = server.url) {
   const context = await browser.newContext({ ...PHONE, ...options });
-  watch(context);
+  context.unwatch = watch(context);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -113,6 +118,18 @@ test('the whole game by taps on a phone, reloaded mid-game and continued where i
   const end = await page.evaluate(() => window.vornick.saved());
   assert.equal(end.VornickClear_Flg, 1);
   for (const k of ['ItemObjectGreen', 'ItemObjectBlue', 'ItemObjectRed', 'ItemObjectBattery']) assert.equal(end[k], 3, k);
+
+  // The review button opens the store's https address in a new tab (kept
+  // off the network here: the tab's request is the only one that leaves).
+  context.unwatch();
+  const asked = [];
+  await context.route(/^https:/, (route) => {
+    asked.push(route.request().url());
+    return route.abort();
+  });
+  await Promise.all([context.waitForEvent('page'), tap(page, 'GameClear_Review')]);
+  for (const until = Date.now() + 5000; !asked.length && Date.now() < until;) await page.waitForTimeout(50);
+  assert.match(asked[0] || '', /^https:\/\/play\.google\.com\/.*jp\.vornick\.escape/);
   assert.deepEqual(page.errors, []);
   await context.close();
 });
@@ -284,6 +301,14 @@ test('one touch is one tap; the page neither scrolls, zooms nor selects', async 
     return [s.touchAction, s.userSelect || s.webkitUserSelect, document.scrollingElement.scrollHeight <= innerHeight];
   });
   assert.deepEqual(style, ['none', 'none', true]);
+  // Hidden, the page's sound sleeps; shown again, it wakes.
+  const soundWhen = (state) => page.evaluate((s) => {
+    Object.defineProperty(document, 'visibilityState', { value: s, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+    return new Promise((r) => setTimeout(r, 200)).then(() => window.vornick.audio().state);
+  }, state);
+  assert.equal(await soundWhen('hidden'), 'suspended');
+  assert.equal(await soundWhen('visible'), 'running');
   const meta = await page.evaluate(() => document.querySelector('meta[name=viewport]').content);
   assert.match(meta, /user-scalable=no/);
   assert.match(meta, /viewport-fit=cover/);
