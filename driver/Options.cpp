@@ -49,8 +49,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       } catch (...) {
         used = 0;
       }
-      if (used != v.size() || !std::isfinite(o.fps) || o.fps < 1 || o.fps > 1000) {
-        error = "--fps must be a number of frames per second from 1 to 1000, not \"" + v + "\"";
+      if (used != v.size() || !std::isfinite(o.fps) || o.fps != std::floor(o.fps) || o.fps < 1 || o.fps > 1000) {
+        error = "--fps must be a whole number of frames per second from 1 to 1000, not \"" + v + "\"";
         return false;
       }
     } else if (a == "--window") {
