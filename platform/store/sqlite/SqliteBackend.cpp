@@ -180,9 +180,16 @@ struct Busy : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown when reading needs a write first: a journal left by a crash must be
+// recovered before the file can be read. The file is not broken.
+struct NeedsRecovery : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 void fail(sqlite3* db) {
   const int rc = sqlite3_errcode(db);
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) throw Busy(sqlite3_errmsg(db));
+  if (rc == SQLITE_READONLY) throw NeedsRecovery(sqlite3_errmsg(db));
   throw std::runtime_error(sqlite3_errmsg(db));
 }
 
@@ -261,30 +268,43 @@ constexpr int kSaveBusyMilliseconds = 200;
 }  // namespace
 
 bool SqliteBackend::check(std::string& error) {
-  // Read-only: no journal change, no checkpoint on close, nothing written.
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  bool ok = false;
-  try {
-    if (rc != SQLITE_OK) {
-      if (!db) throw std::bad_alloc();
-      fail(db);
+  // Read-only first: no journal change, no checkpoint on close, nothing
+  // written. After a crash the journal may need recovering, which only a
+  // writing connection can do; that one still leaves the database file as it
+  // is (no checkpoint on close).
+  for (const bool recover : {false, true}) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path_.c_str(), &db, recover ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+    try {
+      if (rc != SQLITE_OK) {
+        if (!db) throw std::bad_alloc();
+        fail(db);
+      }
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      sqlite3_busy_timeout(db, kBusyMilliseconds);
+      KeyValues ignored;
+      readAll(db, ignored);
+      sqlite3_close(db);
+      return true;
+    } catch (const Busy& e) {
+      sqlite3_close(db);
+      throw std::runtime_error("save file " + path_ + " is in use by another program (" + e.what() +
+                               "); close it (another copy of the game?) and start again");
+    } catch (const NeedsRecovery& e) {
+      sqlite3_close(db);
+      if (recover)
+        throw std::runtime_error("save file " + path_ + " needs its journal recovered after a crash, and the game " +
+                                 "may not write it (" + e.what() + "); it was left as it is");
+    } catch (const std::bad_alloc&) {
+      sqlite3_close(db);
+      throw;
+    } catch (const std::exception& e) {
+      sqlite3_close(db);
+      error = e.what();
+      return false;
     }
-    sqlite3_busy_timeout(db, kBusyMilliseconds);
-    KeyValues ignored;
-    readAll(db, ignored);
-    ok = true;
-  } catch (const Busy& e) {
-    sqlite3_close(db);
-    throw std::runtime_error("save file " + path_ + " is in use by another program (" + e.what() +
-                             "); close it (another copy of the game?) and start again");
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& e) {
-    error = e.what();
   }
-  sqlite3_close(db);
-  return ok;
+  return false;
 }
 
 bool SqliteBackend::tryOpen(KeyValues& out, std::string& error) {
