@@ -12,7 +12,8 @@ packages=(
   libgtest-dev libgmock-dev
 )
 if [ "${1:-build}" = test ]; then
-  packages+=(libbenchmark-dev xvfb xauth emscripten nodejs)
+  # clang and its runtime build the libFuzzer targets (tools/fuzz.sh).
+  packages+=(libbenchmark-dev xvfb xauth emscripten nodejs clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its tests twice (release, and
 # debug with AddressSanitizer and UndefinedBehaviorSanitizer), runs every test
-# in both, and compiles the portable code once with em++.
+# in both (with short runs of the kill test and the monkey), fuzzes each
+# target for 30 s, and compiles the portable code once with em++.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
@@ -11,4 +12,5 @@ for preset in release debug; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+tools/fuzz.sh 30 2
 tools/em-check.sh
