@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS caps the parallel build and tests on a shared machine
 for preset in release debug; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
