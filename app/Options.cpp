@@ -24,7 +24,7 @@ std::string helpText() {
          "  --assets DIR        read the game data from DIR\n"
          "  --headless          no window: run --script against a virtual clock\n"
          "  --script FILE|-     run driver commands from FILE or standard input\n"
-         "  --fps N             frames per second of the virtual clock (1 to 1000, default 60)\n"
+         "  --fps N             frames per second of the virtual clock (a whole number, 1 to 1000, default 60)\n"
          "  --version           print the version\n"
          "  --help              print this help\n"
          "Every option with a value also takes it as --option=VALUE.\n"
@@ -109,8 +109,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       } catch (...) {
         used = 0;
       }
-      if (used != v.size() || !std::isfinite(o.fps) || o.fps < 1 || o.fps > 1000) {
-        error = "--fps must be a number of frames per second from 1 to 1000, not \"" + v + "\"";
+      if (used != v.size() || !std::isfinite(o.fps) || o.fps != std::floor(o.fps) || o.fps < 1 || o.fps > 1000) {
+        error = "--fps must be a whole number of frames per second from 1 to 1000, not \"" + v + "\"";
         return false;
       }
     } else if (a == "--window") {

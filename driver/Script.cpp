@@ -1,6 +1,8 @@
 #include "Script.h"
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -14,6 +16,9 @@ using nlohmann::json;
 namespace vk {
 
 namespace {
+
+// The most frames one `wait` or `frames` line runs.
+constexpr int64_t kMaxFrames = 2147483647;
 
 double rounded(double v) { return std::round(v * 1e6) / 1e6; }
 json vec3(const eng::Vec3& v) { return json::array({rounded(v.x), rounded(v.y), rounded(v.z)}); }
@@ -162,9 +167,12 @@ bool ScriptRunner::line(const std::string& text, int n) {
     t.component->call(t.method->name, arg);
     return true;
   }
+  // At most kMaxFrames frames a line, however it is asked for.
   if (cmd == "wait") {
     double s;
     if (!args(1, 1) || !parseNumber(w[1], s) || s < 0) return fail("wait takes a number of seconds", n);
+    if (s * session_.options().fps > kMaxFrames)
+      return fail("wait: at most " + std::to_string(kMaxFrames) + " frames a line", n);
     session_.wait(s);
     return true;
   }
@@ -172,7 +180,8 @@ bool ScriptRunner::line(const std::string& text, int n) {
     double k;
     if (!args(1, 1) || !parseNumber(w[1], k) || k < 0 || k != std::floor(k))
       return fail("frames takes a whole number", n);
-    for (int i = 0; i < static_cast<int>(k); ++i) session_.frame();
+    if (k > kMaxFrames) return fail("frames: at most " + std::to_string(kMaxFrames) + " frames a line", n);
+    for (int64_t i = 0; i < static_cast<int64_t>(k); ++i) session_.frame();
     return true;
   }
   if (cmd == "relaunch") {
@@ -254,9 +263,15 @@ bool ScriptRunner::line(const std::string& text, int n) {
 
 std::istream* openScript(const std::string& path, std::ifstream& file) {
   if (path == "-") return &std::cin;
+  // A folder opens as a stream that reads nothing: refuse it by name.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::cerr << "vornick: --script " << path << ": is a folder, not a script\n";
+    return nullptr;
+  }
   file.open(path);
   if (file) return &file;
-  std::cerr << "vornick: cannot read script " << path << '\n';
+  std::cerr << "vornick: --script " << path << ": cannot be read\n";
   return nullptr;
 }
 
@@ -266,6 +281,11 @@ int ScriptRunner::run(std::istream& in) {
     ++n;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (!line(text, n)) return 2;
+  }
+  // A read error is not the end of the script.
+  if (in.bad()) {
+    fail("the script could not be read past this line", n);
+    return 2;
   }
   return 0;
 }

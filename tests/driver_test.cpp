@@ -69,6 +69,8 @@ TEST(Driver, ABadScriptLineStopsWithItsLineNumberAndCodeTwo) {
       {"tap-at 10\n", 1, "tap-at takes X Y"},
       {"# a comment\n\nsounds now\n", 3, "sounds takes no argument"},
       {"tap Caf\xe9\n", 1, "no object named \"Caf\xef\xbf\xbd\""},
+      {"frames 1\nframes 2147483648\n", 2, "frames: at most 2147483647 frames a line"},
+      {"wait 1e300\n", 1, "wait: at most 2147483647 frames a line"},
   };
   for (const Case& c : cases) {
     Result r = run("--headless --script - --store memory", c.script);
@@ -80,10 +82,22 @@ TEST(Driver, ABadScriptLineStopsWithItsLineNumberAndCodeTwo) {
 }
 
 TEST(Driver, WrongOptionsAreRefusedWithCodeTwo) {
-  for (const char* args : {"--fps 0 --headless --script -", "--frobnicate", "--headless", "--window 12", "--store"}) {
-    Result r = run(args);
-    EXPECT_EQ(r.code, 2) << args;
-    EXPECT_NE(r.out.find("vornick: "), std::string::npos) << r.out;
+  struct Case {
+    std::string args, message;
+  } cases[] = {
+      {"--fps 0 --headless --script -", "--fps must be"},
+      {"--fps 1.5 --headless --script -", "--fps must be a whole number"},
+      {"--frobnicate", "unknown option"},
+      {"--headless", "--headless needs --script"},
+      {"--window 12", "--window must be"},
+      {"--store", "--store needs a value"},
+      {"--headless --store memory --script " + fs::temp_directory_path().string(), "is a folder, not a script"},
+      {"--headless --store memory --script /nonexistent/script.txt", "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_TRUE(r.out.starts_with("vornick: ") && r.out.find(c.message) != std::string::npos) << r.out;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/Engine.h"
@@ -187,10 +189,12 @@ TEST(SqliteStore, FlushedValuesSurviveAReopenAndUnflushedOnesDoNot) {
     store.flush();
     store.write("EventPoster", 1);  // the app dies before the flush
   }
-  SqliteBackend again(file, nullptr);
-  EXPECT_EQ(again.loadAll(), (KeyValues{{"EventStartFlug", 1}, {"ItemObjectKey", 3}}));
-  Store store(again);
-  store.deleteAll();
+  {
+    SqliteBackend again(file, nullptr);
+    EXPECT_EQ(again.loadAll(), (KeyValues{{"EventStartFlug", 1}, {"ItemObjectKey", 3}}));
+    Store store(again);
+    store.deleteAll();
+  }
   EXPECT_TRUE(SqliteBackend(file, nullptr).loadAll().empty());
 }
 
@@ -201,18 +205,20 @@ TEST(SqliteStore, AnUnreadableSaveIsKeptAsideUntouchedAndTheGameStartsEmpty) {
   std::ofstream(file, std::ios::binary) << garbage;
 
   std::string warning;
-  SqliteBackend backend(file, [&](const std::string& m) { warning = m; });
-  EXPECT_TRUE(backend.loadAll().empty());
-  ASSERT_FALSE(backend.setAside().empty());
-  EXPECT_NE(warning.find(file), std::string::npos);
-  EXPECT_NE(warning.find(backend.setAside()), std::string::npos);
-  std::ifstream kept(backend.setAside(), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+  {
+    SqliteBackend backend(file, [&](const std::string& m) { warning = m; });
+    EXPECT_TRUE(backend.loadAll().empty());
+    ASSERT_FALSE(backend.setAside().empty());
+    EXPECT_NE(warning.find(file), std::string::npos);
+    EXPECT_NE(warning.find(backend.setAside()), std::string::npos);
+    std::ifstream kept(backend.setAside(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
 
-  // The new store works and the kept file is never overwritten.
-  Store store(backend);
-  store.write("EventStartFlug", 1);
-  store.flush();
+    // The new store works and the kept file is never overwritten.
+    Store store(backend);
+    store.write("EventStartFlug", 1);
+    store.flush();
+  }
   EXPECT_EQ(SqliteBackend(file, nullptr).loadAll().at("EventStartFlug"), 1);
 }
 
@@ -317,6 +323,192 @@ TEST(SqliteStore, ASaveLockedByAnotherProgramIsLeftAlone) {
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path)) ++files;
   EXPECT_EQ(files, 1u);  // nothing renamed
   EXPECT_EQ(SqliteBackend(file, nullptr).loadAll(), (KeyValues{{"EventPoster", 1}, {"EventStartFlug", 1}}));
+}
+
+// Names in a folder, to show that nothing was renamed or added.
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string refusal(const std::string& file) {
+  try {
+    SqliteBackend b(file, nullptr);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "(opened)";
+}
+
+TEST(SqliteStore, OnlyARegularFileIsASaveAnythingElseIsLeftAsItIs) {
+  TempDir dir;
+  const fs::path folder = dir.path / "folder.db";
+  fs::create_directories(folder);
+  std::ofstream(folder / "mine.txt") << "the player's own file";
+  ASSERT_EQ(::mkfifo((dir.path / "pipe.db").c_str(), 0644), 0);
+  std::ofstream(dir.path / "journal.db", std::ios::binary) << "";
+  fs::create_directories(dir.path / "journal.db-wal");
+  const auto before = listing(dir.path);
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"folder.db", "folder.db is a folder, not a save; it was left as it is"},
+      {"pipe.db", "pipe.db is a pipe, not a save"},
+      {"journal.db", "journal.db-wal is a folder"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(refusal((dir.path / c.name).string()).find(c.message), std::string::npos) << c.name;
+  EXPECT_EQ(listing(dir.path), before);
+  EXPECT_EQ(bytesOf((folder / "mine.txt").string()), "the player's own file");
+}
+
+// Root reads every file, so the check runs as an unprivileged user in a child.
+TEST(SqliteStore, AFileTheGameMayNotReadIsAPermissionProblemNotACorruptSave) {
+  TempDir dir;
+  fs::permissions(dir.path, fs::perms::all);
+  const std::string file = (dir.path / "save.db").string();
+  {
+    SqliteBackend b(file, nullptr);
+    b.commit({{"EventStartFlug", 1}});
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  const std::string before = bytesOf(file);
+  const auto names = listing(dir.path);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const std::string m = refusal(file);
+    (void)!::write(fds[1], m.data(), m.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string message;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) message.append(buf, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(message.find("may not be read or created by the game (permission denied); it was left as it is"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(bytesOf(file), before);
+  EXPECT_EQ(listing(dir.path), names);
+}
+
+// Stores that read but would fail every save, or whose keys are damaged in a
+// way the quick check passes: kept aside like any unreadable save.
+TEST(SqliteStore, ASaveThatCannotTakeSavesOrHasDamagedKeysIsKeptAside) {
+  struct Case {
+    const char* sql;
+    const char* message;
+  } cases[] = {
+      {"CREATE TABLE kv (key TEXT, value INTEGER); INSERT INTO kv VALUES('EventStartFlug', 1)",
+       "must have the columns key (its primary key) and value"},
+      {"CREATE VIEW kv AS SELECT 'EventStartFlug' AS key, 1 AS value", "it has no table \"kv\""},
+      {"CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+       "CREATE TRIGGER no BEFORE INSERT ON kv BEGIN SELECT RAISE(FAIL, 'no'); END",
+       "it holds a trigger \"no\" besides \"kv\""},
+      {"CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+       "INSERT INTO kv VALUES('EventDeskLeftKey', 1), ('EventPoster', 1), ('EventStartFlug', 1)",
+       "integrity check"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string file = (dir.path / "save.db").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.sql;
+    sqlite3_close(db);
+    std::string bytes = bytesOf(file);
+    if (std::string(c.message) == "integrity check") {
+      // One flipped bit in a key name: "EventPoster" becomes "Eventposter".
+      const size_t at = bytes.find("EventPoster");
+      ASSERT_NE(at, std::string::npos);
+      bytes[at + 5] ^= 0x20;
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string warning;
+    SqliteBackend b(file, [&](const std::string& m) { warning = m; });
+    EXPECT_TRUE(b.loadAll().empty()) << c.sql;
+    EXPECT_NE(warning.find(c.message), std::string::npos) << warning;
+    ASSERT_FALSE(b.setAside().empty());
+    EXPECT_EQ(bytesOf(b.setAside()), bytes);
+    b.commit({{"EventStartFlug", 1}});  // the fresh store takes saves
+  }
+}
+
+TEST(SqliteStore, ASecondCopyOfTheGameIsRefusedUntilTheFirstCloses) {
+  TempDir dir;
+  const std::string file = (dir.path / "save.db").string();
+  {
+    SqliteBackend first(file, nullptr);
+    first.commit({{"EventStartFlug", 1}});
+    EXPECT_NE(refusal(file).find("is in use by another copy of the game"), std::string::npos);
+    first.commit({{"EventPoster", 1}});
+  }
+  EXPECT_EQ(SqliteBackend(file, nullptr).loadAll(), (KeyValues{{"EventPoster", 1}, {"EventStartFlug", 1}}));
+}
+
+TEST(SqliteStore, ASaveThatAnotherProgramStartsToHoldFailsSoonStaysPendingAndIsRetried) {
+  TempDir dir;
+  const std::string file = (dir.path / "save.db").string();
+  SqliteBackend backend(file, nullptr);
+  Store store(backend);
+  std::vector<std::string> errors;
+  store.onError = [&](const std::string& m) { errors.push_back(m); };
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store.write("EventStartFlug", 1);
+  store.flush();
+  EXPECT_TRUE(store.saveFailing());
+  EXPECT_EQ(store.pending(), (KeyValues{{"EventStartFlug", 1}}));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("could not save to " + file), std::string::npos);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store.write("EventPoster", 1);
+  store.flush();
+  EXPECT_FALSE(store.saveFailing());
+  EXPECT_TRUE(store.pending().empty());
+  EXPECT_EQ(store.flushed(), (KeyValues{{"EventPoster", 1}, {"EventStartFlug", 1}}));
+}
+
+// A backend whose disk can be made to fail, for the store's own promises.
+struct FlakyBackend : MemoryBackend {
+  bool broken = false;
+  void commit(const KeyValues& c) override {
+    if (broken) throw std::runtime_error("disk full");
+    MemoryBackend::commit(c);
+  }
+  void clear() override {
+    if (broken) throw std::runtime_error("disk full");
+    MemoryBackend::clear();
+  }
+};
+
+TEST(Store, AFailedDeleteIsRetriedBeforeTheNextWriteAndNeverLooksDone) {
+  FlakyBackend backend;
+  backend.commit({{"EventStartFlug", 1}, {"ItemObjectKey", 3}});
+  Store store(backend);
+  backend.broken = true;
+  store.deleteAll();
+  EXPECT_TRUE(store.saveFailing());
+  EXPECT_EQ(backend.loadAll().size(), 2u);  // still on disk
+  store.write("EventStartFlug", 1);
+  store.flush();
+  EXPECT_TRUE(store.saveFailing());
+  backend.broken = false;
+  store.flush();
+  EXPECT_FALSE(store.saveFailing());
+  EXPECT_EQ(backend.loadAll(), (KeyValues{{"EventStartFlug", 1}}));
 }
 
 TEST(WebAddresses, OnlyPlainHttpsAddressesAreOpened) {

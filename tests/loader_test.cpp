@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "Common/Registry.h"
 #include "engine/Engine.h"
 #include "scene/Loader.h"
 
@@ -35,6 +40,16 @@ struct Lamp : Component {
   }
 };
 
+// Uses what a game component typically needs of its objects.
+struct Torch : Component {
+  Object* glass = nullptr;
+  Object* sign = nullptr;
+  static void describe(Describer<Torch>& d) {
+    d.ownSounds(2);
+    d.ref("glass", &Torch::glass).needsImage().ref("sign", &Torch::sign, Need::Optional).needsLabel();
+  }
+};
+
 struct LoaderFixture : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("vornick-loader-" + std::to_string(::getpid()) + "-" +
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -53,12 +68,16 @@ struct LoaderFixture : ::testing::Test {
     std::ofstream(dir / "Scene" / "scene.json")
         << R"({"design": [900, 1600], "clips": ["Audio/clips.json"], "files": ["a.json"]})";
     registry.add<Lamp>("Lamp");
+    registry.add<Torch>("Torch");
   }
   void TearDown() override { fs::remove_all(dir); }
 
   // Loads a scene whose only file holds `objects`; returns the error text.
   std::string load(const std::string& objects, Engine** out = nullptr) {
-    std::ofstream(dir / "Scene" / "a.json") << "{\"objects\": " << objects << "}";
+    return loadText("{\"objects\": " + objects + "}", out);
+  }
+  std::string loadText(const std::string& text, Engine** out = nullptr) {
+    std::ofstream(dir / "Scene" / "a.json") << text;
     static std::unique_ptr<Engine> keep;
     keep = std::make_unique<Engine>(Services{store, audio, log, web});
     if (out) *out = keep.get();
@@ -137,6 +156,131 @@ TEST_F(LoaderFixture, EveryMistakeIsReportedWithTheFileAndThePlace) {
     const std::string err = load(c.objects);
     EXPECT_NE(err.find(c.expected), std::string::npos) << c.objects << "\n  gave: " << err;
   }
+}
+
+TEST_F(LoaderFixture, WhatAComponentUsesOfItsObjectsMustBeThere) {
+  const std::string ok = R"({"name": "lit", "image": {}, "label": {}, "sounds": ["beep", "beep"]})";
+  EXPECT_EQ(load("[" + ok + R"(, {"name": "t", "sounds": ["beep", "beep"],
+      "components": [{"type": "Torch", "fields": {"glass": "lit", "sign": "lit"}}]}])"),
+            "");
+  struct Case {
+    std::string torch, expected;
+  } cases[] = {
+      {R"({"name": "t", "sounds": ["beep", "beep"], "components": [{"type": "Torch", "fields": {"glass": "t"}}]})",
+       "a.json: objects[1] \"t\".components[0] Torch.fields.glass: object \"t\" has no image"},
+      {R"({"name": "t", "sounds": ["beep", "beep"],
+           "components": [{"type": "Torch", "fields": {"glass": "lit", "sign": "t"}}]})",
+       ".fields.sign: object \"t\" has no label"},
+      {R"({"name": "t", "sounds": ["beep"], "components": [{"type": "Torch", "fields": {"glass": "lit"}}]})",
+       "objects[1] \"t\".components[0] Torch: Torch plays 2 sound sources of its own object, and \"t\" has 1"},
+  };
+  for (const Case& c : cases) {
+    const std::string err = load("[" + ok + ", " + c.torch + "]");
+    EXPECT_NE(err.find(c.expected), std::string::npos) << c.torch << "\n  gave: " << err;
+  }
+}
+
+TEST_F(LoaderFixture, HostileFilesAreSceneErrorsWithAPlace) {
+  std::string deepChildren = R"({"objects": [)";
+  for (int i = 0; i < 10000; ++i) deepChildren += R"({"name": "n)" + std::to_string(i) + R"(", "children": [)";
+  for (int i = 0; i < 10000; ++i) deepChildren += "]}";
+  deepChildren += "]}";
+  std::string parentChain = R"({"objects": [{"name": "n0"})";
+  for (int i = 1; i < 100; ++i)
+    parentChain += R"(, {"name": "n)" + std::to_string(i) + R"(", "parent": "n)" + std::to_string(i - 1) + "\"}";
+  parentChain += "]}";
+  struct Case {
+    std::string text, expected;
+  } cases[] = {
+      {R"({"objects": [{"name": "a", "image": {"svg": ")" + std::string(5000, 'x') + R"("}}]})",
+       "a.json: objects[0] \"a\".image: vector image \"xxx"},
+      {R"({"objects": [{"name": "a", "image": {"svg": "/etc/passwd"}}]})", "must be a path inside the assets folder"},
+      {R"({"objects": [{"name": "a", "image": {"svg": "Scene"}}]})", "vector image \"Scene\" not found"},
+      {"{\"objects\": [{\"name\": \"a\",\n \"pos\": [1e400, 0]}]}", "a.json: line 2, column 10: number overflow"},
+      {R"({"objects": [{"name": "a", "pos": [1e300, 0]}]})", "\"pos\" must hold numbers"},
+      {deepChildren, "a.json: line 1, column 1425: nested deeper than 100 levels"},
+      {parentChain, "a.json: objects[32] \"n32\": objects nested deeper than 32 levels"},
+  };
+  for (const Case& c : cases) {
+    const std::string err = loadText(c.text);
+    EXPECT_NE(err.find(c.expected), std::string::npos) << c.text.substr(0, 100) << "\n  gave: " << err.substr(0, 300);
+  }
+}
+
+TEST_F(LoaderFixture, ManifestPathsStayInsideTheAssetsFolder) {
+  std::ofstream(dir / "outside.json") << R"({"objects": []})";
+  fs::create_directories(dir / "Scene" / "folder.json");
+  const std::string abs = (dir / "outside.json").string();
+  struct Case {
+    std::string files, expected;
+  } cases[] = {
+      {"[\"" + abs + "\"]", "scene.json: files[0]: scene files must be relative paths inside the assets folder"},
+      {R"(["a.json", "../outside.json"])", "scene.json: files[1]: scene files must be relative paths"},
+      {R"(["folder.json"])", "folder.json: cannot be read"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "Scene" / "scene.json")
+        << R"({"design": [900, 1600], "clips": ["Audio/clips.json"], "files": )" << c.files << "}";
+    const std::string err = load("[]");
+    EXPECT_NE(err.find(c.expected), std::string::npos) << c.files << "\n  gave: " << err;
+  }
+  std::ofstream(dir / "Scene" / "scene.json")
+      << R"({"design": [900, 1600], "clips": ["/etc/clips.json"], "files": ["a.json"]})";
+  EXPECT_NE(load("[]").find("scene.json: clips: clip files must be relative paths"), std::string::npos);
+}
+
+// The authored scene with one part taken away: the loader names the file and
+// the place instead of the game crashing when the part is used.
+TEST(AuthoredScene, APartAComponentUsesCannotBeLeftOut) {
+  const fs::path assets(VORNICK_ASSET_DIR);
+  const fs::path dir = fs::temp_directory_path() / ("vornick-parts-" + std::to_string(::getpid()));
+  ComponentRegistry registry;
+  game::registerGame(registry);
+  struct Case {
+    const char* object;
+    const char* part;
+    const char* expected;
+  } cases[] = {
+      {"BlackImage", "image", "PanelChanger.fields.BlackImage: object \"BlackImage\" has no image"},
+      {"TitleImage", "image", "TitleImage: object \"TitleImage\" has no image"},
+      {"Room2_Panel0_box_ramp", "image", "CircleBox.fields.Room2_Panel0_box_ramp: object"},
+      {"targetPuzzleBox1_1", "image", "wallbox_man.fields.targetPuzzleBox1_1: object"},
+      {"ViewStrip", "sounds", "strip.json: objects[0] \"ViewStrip\".components[0] PanelChanger: PanelChanger plays 7"},
+      {"ItemBox", "sounds", "ItemBox plays 11 sound sources of its own object"},
+      {"CircleBoxMan", "sounds", "CircleBox plays 3 sound sources"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(assets / "Scene", dir / "Scene", fs::copy_options::recursive);
+    bool found = false;
+    std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& j) {
+      if (j.is_object() && (j.value("name", "") == c.object || j.value("extend", "") == c.object))
+        found = j.erase(c.part) == 1 || found;
+      if (j.is_structured())
+        for (auto& v : j) strip(v);
+    };
+    for (auto& f : fs::directory_iterator(dir / "Scene")) {
+      nlohmann::json j = nlohmann::json::parse(std::ifstream(f.path()));
+      strip(j);
+      std::ofstream(f.path()) << j.dump(1);
+    }
+    ASSERT_TRUE(found) << c.object;
+    MemoryBackend backend;
+    Store store(backend);
+    RecordingAudio audio;
+    RecordingLog log;
+    RecordingWebOpener web;
+    Engine engine(Services{store, audio, log, web});
+    std::string err;
+    try {
+      loadScene(engine, registry, {(dir / "Scene" / "scene.json").string(), assets.string()});
+    } catch (const SceneError& e) {
+      err = e.what();
+    }
+    EXPECT_NE(err.find(c.expected), std::string::npos) << c.object << "\n  gave: " << err;
+  }
+  fs::remove_all(dir);
 }
 
 TEST_F(LoaderFixture, AllErrorsOfAFileAreListedAtOnce) {

@@ -158,16 +158,24 @@ TEST(Title, ContinueFadesAndRestoresAtFullBlack) {
   EXPECT_FALSE(g.visible("BlackImage"));
 }
 
-TEST(Title, StrayStartFlagValuesDoNothingButThePulse) {
+// A start flag the game never writes (a damaged or edited save) means a save
+// exists: Continue is offered and works, Start asks before wiping it. It must
+// never leave the title with buttons that do nothing.
+TEST(Title, AStrayStartFlagValueCountsAsASavedGame) {
+  for (int stray : {2, 7, -1}) {
+    GameHarness g;
+    g.run("save EventStartFlug " + std::to_string(stray));
+    g.run("relaunch");
+    EXPECT_TRUE(g.visible("ButtonContinue")) << stray;
+    g.run("tap ButtonStart");
+    EXPECT_TRUE(g.visible("Button_Reset")) << stray;
+    g.run("tap Button_Reset_No");
+    g.run("tap ButtonContinue");
+    g.run("wait 1.5");
+    EXPECT_EQ(g.object("ViewStrip")["pos"][0], -1000) << stray;
+    EXPECT_TRUE(g.visible("ItemBox")) << stray;
+  }
   GameHarness g;
-  g.run("save EventStartFlug 2");
-  g.run("relaunch");
-  g.run("sounds");
-  g.run("call PanelChanger.OnStartButton");
-  g.run("call PanelChanger.OnContinueButton");
-  EXPECT_TRUE(g.sounds().empty());
-  EXPECT_FALSE(g.visible("Button_Reset"));
-  EXPECT_FALSE(g.visible("BlackImage"));
   g.run("save EventStartFlug 0");
   g.run("call PanelChanger.OnContinueButton");
   EXPECT_EQ(g.logLines().back(), "セーブデータがありません");

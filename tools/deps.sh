@@ -32,6 +32,8 @@ case "$mode" in
   # on xvfb. The browser test drives Debian's chromium with playwright-core (npm).
   test)
     packages+=(libbenchmark-dev xvfb xauth xdotool openbox x11-utils "${web_packages[@]}" chromium)
+    # clang and its runtime build the libFuzzer targets (tools/fuzz.sh).
+    packages+=(clang libclang-rt-14-dev)
     # Some machines carry a Node.js build that brings its own npm and
     # conflicts with Debian's npm package.
     command -v npm >/dev/null || packages+=(npm)

@@ -14,10 +14,12 @@ const eng::Color kLampGreen{0, 1, 0, 1};
 
 void CircleBox::describe(eng::Describer<CircleBox>& d) {
   using C = CircleBox;
+  d.ownSounds(3);
   d.ref("Room2_Panel0_box_circle_left", &C::Room2_Panel0_box_circle_left)
       .ref("Room2_Panel0_box_circle_center", &C::Room2_Panel0_box_circle_center)
       .ref("Room2_Panel0_box_circle_right", &C::Room2_Panel0_box_circle_right)
       .ref("Room2_Panel0_box_ramp", &C::Room2_Panel0_box_ramp)
+      .needsImage()
       .ref("Room2_Panel0_box_large", &C::Room2_Panel0_box_large)
       .ref("Room2_Panel0_box_large_open", &C::Room2_Panel0_box_large_open)
       .ref("BackAllow_clear", &C::BackAllow_clear)

@@ -9,6 +9,7 @@ namespace game {
 
 void DeskLeftKey::describe(eng::Describer<DeskLeftKey>& d) {
   using C = DeskLeftKey;
+  d.ownSounds(3);
   d.sound("sound01", &C::sound01)
       .sound("sound02", &C::sound02)
       .sound("sound03", &C::sound03)

@@ -24,10 +24,15 @@ const int kTargets[4] = {2, 6, 5, 3};
 
 void DeskRightKey::describe(eng::Describer<DeskRightKey>& d) {
   using C = DeskRightKey;
+  d.ownSounds(3);
   d.ref("Room1_Panel_1_DeskRight_circle1", &C::Room1_Panel_1_DeskRight_circle1)
+      .needsImage()
       .ref("Room1_Panel_1_DeskRight_circle2", &C::Room1_Panel_1_DeskRight_circle2)
+      .needsImage()
       .ref("Room1_Panel_1_DeskRight_circle3", &C::Room1_Panel_1_DeskRight_circle3)
+      .needsImage()
       .ref("Room1_Panel_1_DeskRight_circle4", &C::Room1_Panel_1_DeskRight_circle4)
+      .needsImage()
       .ref("targetButton0", &C::targetButton0)
       .ref("targetButton1", &C::targetButton1)
       .ref("targetButton2", &C::targetButton2)

@@ -28,9 +28,7 @@ void FadeScript::update(double dt) {
   }
 }
 
-bool FadeScript::wantsUpdates() const {
-  return fadeStart > 0 || (fadeIn && me && me->image && me->image->tint.a < 1);
-}
+bool FadeScript::wantsUpdates() const { return fadeStart > 0 || (fadeIn && me && me->image && me->image->tint.a < 1); }
 
 VORNICK_COMPONENT(FadeScript);
 

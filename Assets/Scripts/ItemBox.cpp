@@ -25,6 +25,7 @@ ItemBox::~ItemBox() {
 
 void ItemBox::describe(eng::Describer<ItemBox>& d) {
   using C = ItemBox;
+  d.ownSounds(11);
   using eng::Need;
   d.setting("debug_flg", &C::debug_flg)
       .ref("box0", &C::box0)
@@ -36,9 +37,11 @@ void ItemBox::describe(eng::Describer<ItemBox>& d) {
       .ref("box6", &C::box6)
       .ref("box7", &C::box7)
       .ref("Large_BackImg", &C::Large_BackImg)
+      .needsImage()
       .ref("Large_BackImgBinnete", &C::Large_BackImgBinnete)
       .ref("Large_CloseButton", &C::Large_CloseButton)
       .ref("Large_Text", &C::Large_Text)
+      .needsLabel()
       .label("Large_TextMSG", &C::Large_TextMSG, Need::Optional)
       .ref("Large_ObjGreen", &C::Large_ObjGreen)
       .ref("Large_Key", &C::Large_Key)
@@ -90,14 +93,18 @@ void ItemBox::describe(eng::Describer<ItemBox>& d) {
       .ref("Hint_YES", &C::Hint_YES)
       .ref("Hint_NO", &C::Hint_NO)
       .ref("Hint_textBox", &C::Hint_textBox)
+      .needsLabel()
       .label("Hint_text", &C::Hint_text, Need::Optional)
       .ref("Hint_textBox2", &C::Hint_textBox2)
+      .needsLabel()
       .label("Hint_text2", &C::Hint_text2, Need::Optional)
       .ref("HintMassag_Back", &C::HintMassag_Back)
       .ref("HintMassag_Frame", &C::HintMassag_Frame)
       .ref("HintMassag_CloeseButton", &C::HintMassag_CloeseButton)
       .ref("HintMassag_AdTextBox", &C::HintMassag_AdTextBox)
+      .needsLabel()
       .ref("HintMassag_AdTextBox2", &C::HintMassag_AdTextBox2)
+      .needsLabel()
       .label("HintMassag_AdText", &C::HintMassag_AdText, Need::Optional)
       .label("HintMassag_AdText2", &C::HintMassag_AdText2, Need::Optional)
       .ref("FieldItem_ItemObjectGreen", &C::FieldItem_ItemObjectGreen)
@@ -130,6 +137,7 @@ void ItemBox::describe(eng::Describer<ItemBox>& d) {
       .sound("sound10", &C::sound10)
       .sound("sound11", &C::sound11)
       .ref("textMassageBox", &C::textMassageBox)
+      .needsLabel()
       .label("textMassage", &C::textMassage, Need::Optional);
 
   const eng::EnumTable& T = item::kTypes;

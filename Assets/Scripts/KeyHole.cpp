@@ -9,6 +9,7 @@ namespace game {
 
 void KeyHole::describe(eng::Describer<KeyHole>& d) {
   using C = KeyHole;
+  d.ownSounds(3);
   d.ref("Room1_Panel_1_HoleIro_open1", &C::Room1_Panel_1_HoleIro_open1)
       .ref("Room1_Panel_1_HoleIro_open2", &C::Room1_Panel_1_HoleIro_open2)
       .ref("Room1_Panel_1_HoleIro_open3", &C::Room1_Panel_1_HoleIro_open3)
@@ -25,6 +26,7 @@ void KeyHole::describe(eng::Describer<KeyHole>& d) {
       .label("targetText2", &C::targetText2)
       .label("targetText3", &C::targetText3)
       .ref("textMassageBox", &C::textMassageBox)
+      .needsLabel()
       .label("textMassage", &C::textMassage)
       .setting("currentText0", &C::currentText0)
       .setting("currentText1", &C::currentText1)

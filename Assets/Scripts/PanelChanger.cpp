@@ -63,11 +63,14 @@ float layerY(int layer) { return layer == 1 ? -2000.0f : layer == 2 ? -4000.0f :
 
 void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
   using C = PanelChanger;
+  d.ownSounds(7);
   d.ref("ButtonStart", &C::ButtonStart)
       .ref("ButtonContinue", &C::ButtonContinue)
       .ref("Binette_start", &C::Binette_start)
       .ref("TitleImage", &C::TitleImage)
+      .needsImage()
       .ref("TitleImageBlack", &C::TitleImageBlack)
+      .needsImage()
       .ref("Button_Reset", &C::Button_Reset)
       .ref("ArrowRight", &C::ArrowRight)
       .ref("ArrowLeft", &C::ArrowLeft)
@@ -81,8 +84,11 @@ void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
       .ref("Home_YES", &C::Home_YES)
       .ref("Home_NO", &C::Home_NO)
       .ref("Home_text", &C::Home_text)
+      .needsLabel()
       .ref("BlackImage", &C::BlackImage)
+      .needsImage()
       .ref("WhiteImage", &C::WhiteImage)
+      .needsImage()
       .ref("GameClearImg", &C::GameClearImg)
       .ref("Room1_Panel_0_hint1_large", &C::Room1_Panel_0_hint1_large)
       .ref("Room1_Panel_0_hint2_large", &C::Room1_Panel_0_hint2_large)
@@ -118,6 +124,7 @@ void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
       .sound("sound06", &C::sound06)
       .sound("sound07", &C::sound07)
       .ref("textMassageBox", &C::textMassageBox)
+      .needsLabel()
       .label("textMassage", &C::textMassage, eng::Need::Optional)
       .ref("Item_ObjectGreen", &C::Item_ObjectGreen)
       .ref("Item_key", &C::Item_key)

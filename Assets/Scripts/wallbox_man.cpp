@@ -21,15 +21,25 @@ const int kTargets[3] = {5, 2, 6};
 
 void wallbox_man::describe(eng::Describer<wallbox_man>& d) {
   using C = wallbox_man;
+  d.ownSounds(3);
   d.ref("targetPuzzleBox0_0", &C::targetPuzzleBox0_0)
+      .needsImage()
       .ref("targetPuzzleBox0_1", &C::targetPuzzleBox0_1)
+      .needsImage()
       .ref("targetPuzzleBox0_2", &C::targetPuzzleBox0_2)
+      .needsImage()
       .ref("targetPuzzleBox1_0", &C::targetPuzzleBox1_0)
+      .needsImage()
       .ref("targetPuzzleBox1_1", &C::targetPuzzleBox1_1)
+      .needsImage()
       .ref("targetPuzzleBox1_2", &C::targetPuzzleBox1_2)
+      .needsImage()
       .ref("targetPuzzleBox2_0", &C::targetPuzzleBox2_0)
+      .needsImage()
       .ref("targetPuzzleBox2_1", &C::targetPuzzleBox2_1)
+      .needsImage()
       .ref("targetPuzzleBox2_2", &C::targetPuzzleBox2_2)
+      .needsImage()
       .ref("hikiClose", &C::hikiClose)
       .ref("hikiOpen", &C::hikiOpen)
       .ref("hikiOpen2", &C::hikiOpen2)

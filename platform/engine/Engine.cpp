@@ -26,6 +26,17 @@ void Engine::start() {
   if (started_) return;
   started_ = true;
   for (Component* c : components()) c->start();
+  showStatus();
+}
+
+std::string Engine::status() const { return services_.store.saveFailing() ? kSaveFailingText : ""; }
+
+void Engine::showStatus() {
+  Object* o = scene_.get(kStatusObject);
+  if (!o || !o->label) return;
+  const std::string text = status();
+  if (o->label->text != text) o->label->text = text;
+  if (o->shown() != !text.empty()) o->setShown(!text.empty());
 }
 
 bool Engine::anyUpdating() const {
@@ -43,6 +54,7 @@ void Engine::frame(double dt) {
   scheduler_.runDelayedCalls();
   scheduler_.runRoutines();
   tweens_.step(dt);
+  showStatus();
 }
 
 bool Engine::contains(const Object& o, Vec2 world) const {
@@ -92,6 +104,7 @@ void Engine::run(const std::vector<Binding>& bindings) {
         break;
     }
   }
+  showStatus();
 }
 
 void Engine::press(Vec2 screen) {

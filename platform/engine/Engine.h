@@ -95,6 +95,15 @@ class Engine {
 
   void run(const std::vector<Binding>& bindings);
 
+  // The status line: what the player must know that the game itself does not
+  // say (saves are failing), or empty. The engine writes it on the label of
+  // the scene object kStatusObject and shows or hides that object after each
+  // frame and each tap, so every front-end draws it like any other object.
+  static constexpr const char* kStatusObject = "StatusLine";
+  static constexpr const char* kSaveFailingText = "進行を保存できません";
+  std::string status() const;
+  void showStatus();
+
  private:
   bool anyUpdating() const;
 

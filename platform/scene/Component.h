@@ -46,6 +46,10 @@ enum class Need { Required, Optional, Internal };
 
 class Component;
 
+// What a component uses of the object an Object field points at, so that the
+// loader refuses a scene whose object lacks it.
+enum class Uses { Object, Image, Label };
+
 struct FieldInfo {
   std::string name;
   FieldKind kind;
@@ -53,6 +57,7 @@ struct FieldInfo {
   const EnumTable* enumTable = nullptr;  // Enum only
   // Address of the field inside a component of the declaring type.
   std::function<void*(Component&)> address;
+  Uses uses = Uses::Object;  // Object only
 };
 
 enum class MethodKind {
@@ -79,6 +84,8 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
   std::function<std::unique_ptr<Component>()> create;
+  // How many sound sources of its own object the component takes and plays.
+  int ownSounds = 0;
 
   const FieldInfo* field(const std::string& n) const {
     for (auto& f : fields)
@@ -157,6 +164,16 @@ class Describer {
     return *this;
   }
 
+  // The object of the field declared last must have an image (it is tinted) or
+  // a label (its text is set).
+  Describer& needsImage() { return uses(Uses::Image); }
+  Describer& needsLabel() { return uses(Uses::Label); }
+  // The component takes the first `n` sound sources of its own object.
+  Describer& ownSounds(int n) {
+    t_.ownSounds = n;
+    return *this;
+  }
+
   Describer& handler(const char* n, void (C::*m)()) {
     t_.methods.push_back({n, MethodKind::Handler, nullptr, [m](Component& c, int) { (static_cast<C&>(c).*m)(); }, {}});
     return *this;
@@ -190,6 +207,10 @@ class Describer {
   template <class T>
   Describer& field(const char* n, FieldKind k, Need need, T C::*m) {
     t_.fields.push_back({n, k, need, nullptr, [m](Component& c) -> void* { return &(static_cast<C&>(c).*m); }});
+    return *this;
+  }
+  Describer& uses(Uses u) {
+    t_.fields.back().uses = u;
     return *this;
   }
   TypeInfo& t_;

@@ -1,8 +1,10 @@
 #include "scene/Loader.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -31,22 +33,92 @@ std::string lineColumn(const std::string& text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+// Limits that keep a hostile file from exhausting the stack: JSON nesting
+// (the real scene uses 10 levels) and the depth of the object tree.
+constexpr int kMaxJsonDepth = 100;
+constexpr int kMaxObjectDepth = 32;
+
+// A value for a message: short, and never a deep structure printed in full.
+std::string shown(const json& v) {
+  if (v.is_array()) return "a list";
+  if (v.is_object()) return "an object";
+  std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
+  return s.size() > 80 ? s.substr(0, 77) + "..." : s;
+}
+std::string shown(const std::string& s) { return shown(json(s)); }
+
+// A path written in a scene file stays inside the assets folder: relative,
+// with no ".." step.
+bool insideAssets(const std::string& p) {
+  const fs::path rel(p);
+  if (p.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return false;
+  for (const fs::path& part : rel)
+    if (part == "..") return false;
+  return true;
+}
+
+// A number that fits a float (a larger one would not convert).
+bool isFloat(const json& v) { return v.is_number() && std::abs(v.get<double>()) <= std::numeric_limits<float>::max(); }
+
+bool isRegularFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// The byte where brackets first nest deeper than kMaxJsonDepth, or npos.
+size_t tooDeep(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
 // Reads and parses a JSON file; on failure returns false with a message.
 bool readJson(const fs::path& path, json& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path.string() + ": cannot be read";
+  // Only a regular file: a folder or a pipe would read as nothing or block.
+  std::ifstream in;
+  if (isRegularFile(path)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    error = path.string() + ": cannot be read (not a readable file)";
     return false;
   }
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string text = ss.str();
+  if (size_t at = tooDeep(text); at != std::string::npos) {
+    error = path.string() + ": " + lineColumn(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+            " levels";
+    return false;
+  }
   try {
     out = json::parse(text);
   } catch (const json::parse_error& e) {
     std::string what = e.what();
     if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
     error = path.string() + ": " + lineColumn(text, e.byte ? e.byte - 1 : 0) + ": " + what;
+    return false;
+  } catch (const json::exception& e) {
+    // A number too large for a double: the message quotes it, so find it.
+    std::string what = e.what();
+    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    size_t at = 0;
+    if (auto q = what.find('\''); q != std::string::npos)
+      if (auto r = what.find('\'', q + 1); r != std::string::npos) at = text.find(what.substr(q + 1, r - q - 1));
+    error = path.string() + ": " + lineColumn(text, at == std::string::npos ? 0 : at) + ": " + what;
     return false;
   }
   return true;
@@ -104,7 +176,7 @@ bool Loader::vec(const json& j, size_t n, float* out, const std::string& file, c
     return false;
   }
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) {
+    if (!isFloat(j[i])) {
       error(file, where, std::string("\"") + key + "\" must hold numbers");
       return false;
     }
@@ -120,7 +192,7 @@ bool Loader::color(const json& j, Color& out, const std::string& file, const std
     return false;
   }
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) {
+    if (!isFloat(j[i])) {
       error(file, where, std::string("\"") + key + "\" must hold numbers");
       return false;
     }
@@ -148,7 +220,7 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
   if (j.contains("pos")) vec(j["pos"], 3, &o.position.x, file, where, "pos");
   if (j.contains("scale")) vec(j["scale"], 3, &o.scale.x, file, where, "scale");
   if (j.contains("rot")) {
-    if (j["rot"].is_number())
+    if (isFloat(j["rot"]))
       o.rotation.z = j["rot"].get<float>();
     else
       vec(j["rot"], 3, &o.rotation.x, file, where, "rot");
@@ -178,7 +250,7 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
           else
             error(file, w, "\"shape\" must be \"rect\", \"roundrect\", \"ellipse\" or \"none\"");
         } else if (k == "radius") {
-          if (v.is_number())
+          if (isFloat(v))
             o.image->cornerRadius = v.get<float>();
           else
             error(file, w, "\"radius\" must be a number");
@@ -187,11 +259,11 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
             error(file, w, "\"svg\" must be a path");
           } else {
             o.image->svg = v.get<std::string>();
-            const fs::path rel(o.image->svg);
-            if (rel.is_absolute() || o.image->svg.find("..") != std::string::npos)
-              error(file, w, "\"svg\" must be a path inside the assets folder");
-            else if (!fs::exists(assetRoot_ / rel))
-              error(file, w, "vector image \"" + o.image->svg + "\" not found in " + assetRoot_.string());
+            if (!insideAssets(o.image->svg))
+              error(file, w,
+                    "\"svg\" must be a path inside the assets folder (relative, without \"..\"), not " + shown(v));
+            else if (!isRegularFile(assetRoot_ / o.image->svg))
+              error(file, w, "vector image " + shown(v) + " not found in " + assetRoot_.string());
           }
         } else {
           error(file, w, "unknown key \"" + k + "\"");
@@ -218,12 +290,12 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
           else
             error(file, w, "\"enabled\" must be true or false");
         } else if (k == "fontSize") {
-          if (v.is_number() && v.get<float>() > 0)
+          if (isFloat(v) && v.get<float>() > 0)
             o.label->fontSize = v.get<float>();
           else
             error(file, w, "\"fontSize\" must be a positive number");
         } else if (k == "lineSpacing") {
-          if (v.is_number() && v.get<float>() > 0)
+          if (isFloat(v) && v.get<float>() > 0)
             o.label->lineSpacing = v.get<float>();
           else
             error(file, w, "\"lineSpacing\" must be a positive number");
@@ -267,10 +339,16 @@ void Loader::createTree(const json& j, Object* parent, const std::string& file, 
       error(file, here, "\"parent\" is only for top-level entries; this one is a child already");
     } else if (!j["parent"].is_string() || !(parent = engine_.scene().get(j["parent"].get<std::string>()))) {
       error(file, here,
-            "parent " + j["parent"].dump() +
+            "parent " + shown(j["parent"]) +
                 " is not an object defined before this one (files load in the order scene.json lists them)");
       return;
     }
+  }
+  int depth = 1;
+  for (const Object* a = parent; a; a = a->parent()) ++depth;
+  if (depth > kMaxObjectDepth) {
+    error(file, here, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    return;
   }
   definedAt_[name] = file + ": " + where;
   Object& o = engine_.scene().create(name, parent);
@@ -366,14 +444,14 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
       switch (f->kind) {
         case FieldKind::Object: {
           Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
-          if (!o) error(p.file, w, "unknown object " + v.dump());
+          if (!o) error(p.file, w, "unknown object " + shown(v));
           *static_cast<Object**>(addr) = o;
           break;
         }
         case FieldKind::Label: {
           Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
           if (!o)
-            error(p.file, w, "unknown object " + v.dump());
+            error(p.file, w, "unknown object " + shown(v));
           else if (!o->label)
             error(p.file, w, "object \"" + o->name() + "\" has no label");
           else
@@ -390,7 +468,7 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
           } catch (...) {
           }
           if (!o || index < 1)
-            error(p.file, w, "a sound source is written \"OBJECT#N\" with N from 1; got " + v.dump());
+            error(p.file, w, "a sound source is written \"OBJECT#N\" with N from 1; got " + shown(v));
           else if (index > static_cast<int>(o->sounds.size()))
             error(p.file, w,
                   "object \"" + o->name() + "\" has only " + std::to_string(o->sounds.size()) + " sound sources");
@@ -405,7 +483,7 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
             error(p.file, w, "must be a 32-bit integer");
           break;
         case FieldKind::Float:
-          if (v.is_number())
+          if (isFloat(v))
             *static_cast<float*>(addr) = v.get<float>();
           else
             error(p.file, w, "must be a number");
@@ -430,6 +508,22 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
   for (const FieldInfo& f : t.fields)
     if (f.need == Need::Required && !given.count(f.name))
       error(p.file, where, "field \"" + f.name + "\" of " + t.name + " is not set");
+  // What the component uses of the objects it is given and of its own object.
+  for (const FieldInfo& f : t.fields) {
+    if (f.kind != FieldKind::Object || f.uses == Uses::Object) continue;
+    const Object* o = *static_cast<Object**>(f.address(comp));
+    if (!o) continue;
+    if (f.uses == Uses::Image && !o->image)
+      error(p.file, where + ".fields." + f.name,
+            "object \"" + o->name() + "\" has no image, and " + t.name + " changes its colour");
+    if (f.uses == Uses::Label && !o->label)
+      error(p.file, where + ".fields." + f.name,
+            "object \"" + o->name() + "\" has no label, and " + t.name + " writes text on it");
+  }
+  if (static_cast<int>(p.object->sounds.size()) < t.ownSounds)
+    error(p.file, where,
+          t.name + " plays " + std::to_string(t.ownSounds) + " sound sources of its own object, and \"" +
+              p.object->name() + "\" has " + std::to_string(p.object->sounds.size()));
 }
 
 void Loader::bindings(const json& list, std::vector<Binding>& out, const Pending& p, const std::string& where) {
@@ -447,7 +541,7 @@ void Loader::bindings(const json& list, std::vector<Binding>& out, const Pending
       bind.kind = show ? Binding::Kind::Show : Binding::Kind::Hide;
       bind.target = target.is_string() ? engine_.scene().get(target.get<std::string>()) : nullptr;
       if (!bind.target) {
-        error(p.file, w, "unknown object " + target.dump());
+        error(p.file, w, "unknown object " + shown(target));
         continue;
       }
     } else if (b.is_object() && b.contains("call") && b["call"].is_string()) {
@@ -467,7 +561,7 @@ void Loader::bindings(const json& list, std::vector<Binding>& out, const Pending
         else if (b["arg"].is_string())
           text = b["arg"].get<std::string>();
         else
-          text = b["arg"].dump();
+          text = shown(b["arg"]);
       }
       int arg = 0;
       if (!resolveArg(*ct.method, hasArg, text, arg, err)) {
@@ -549,12 +643,18 @@ void Loader::load(const LoadOptions& opt) {
     clipFiles.push_back(manifest["clips"].get<std::string>());
   } else if (manifest.contains("clips") && manifest["clips"].is_array()) {
     for (const json& c : manifest["clips"])
-      if (c.is_string()) clipFiles.push_back(c.get<std::string>());
-      else error(mfile, "clips", "must hold file names");
+      if (c.is_string())
+        clipFiles.push_back(c.get<std::string>());
+      else
+        error(mfile, "clips", "must hold file names");
   } else {
     error(mfile, "clips", "must name the sound clip file or files");
   }
   for (const std::string& f : clipFiles) {
+    if (!insideAssets(f)) {
+      error(mfile, "clips", "clip files must be relative paths inside the assets folder, not " + shown(f));
+      continue;
+    }
     try {
       for (auto& c : clipNames((assetRoot_ / f).string())) {
         if (!clips_.insert(c).second) error(mfile, "clips", "clip \"" + c + "\" is defined twice (again in " + f + ")");
@@ -573,9 +673,15 @@ void Loader::load(const LoadOptions& opt) {
     std::string file, where;
   };
   std::vector<Extend> extends;
-  for (const json& f : manifest["files"]) {
+  for (size_t fi = 0; fi < manifest["files"].size(); ++fi) {
+    const json& f = manifest["files"][fi];
+    const std::string place = "files[" + std::to_string(fi) + "]";
     if (!f.is_string()) {
-      error(mfile, "files", "must hold file names");
+      error(mfile, place, "must be a file name");
+      continue;
+    }
+    if (!insideAssets(f.get<std::string>())) {
+      error(mfile, place, "scene files must be relative paths inside the assets folder, not " + shown(f));
       continue;
     }
     const fs::path path = manifestPath.parent_path() / f.get<std::string>();
@@ -597,7 +703,7 @@ void Loader::load(const LoadOptions& opt) {
         // Children of an extension are created now, in file order.
         const json& e = objects[i];
         Object* target = e["extend"].is_string() ? engine_.scene().get(e["extend"].get<std::string>()) : nullptr;
-        const std::string here = where + " (extend " + e["extend"].dump() + ")";
+        const std::string here = where + " (extend " + shown(e["extend"]) + ")";
         if (!target) {
           error(file, here, "no object of that name is defined before this entry");
           continue;

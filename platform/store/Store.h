@@ -53,14 +53,22 @@ class Store {
   const KeyValues& pending() const { return pending_; }
   StoreBackend& backend() const { return backend_; }
 
-  // Told when the backend fails to make data durable; the writes stay pending
-  // and the next flush tries again.
+  // True from a failed flush or delete until one succeeds: what the player
+  // sees is not yet durable. The engine shows this on screen.
+  bool saveFailing() const { return failing_; }
+
+  // Told when the backend fails to make data durable; the writes (or the
+  // deletion) stay pending and the next flush tries again.
   std::function<void(const std::string&)> onError;
 
  private:
+  void failed(const std::string& message);
+
   StoreBackend& backend_;
   KeyValues flushed_;
   KeyValues pending_;
+  bool clearPending_ = false;  // a deleteAll() the backend has not done yet
+  bool failing_ = false;
 };
 
 }  // namespace eng

@@ -42,7 +42,7 @@ TEST(Options, ValuesAfterEqualsOrApartAndClearErrors) {
       {{"--mute=1"}, "--mute takes no value"},
       {{"--frob=3"}, "unknown option \"--frob=3\""},
       {{"--store="}, "--store needs a path"},
-      {{"--fps=fast", "--headless", "--script=-"}, "--fps must be a number"},
+      {{"--fps=fast", "--headless", "--script=-"}, "--fps must be a whole number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "Common/SaveKeys.h"
 #include "audio/Audio.h"
 #include "engine/Engine.h"
 #include "scene/Component.h"
@@ -28,7 +29,11 @@ class GameComponent : public eng::Component {
   static void stop(SoundSource* s) { s->stop(); }
 
   void log(const std::string& line) { engine().log(line); }
-  int32_t readKey(const char* key, int32_t fallback = 0) { return engine().store().read(key, fallback); }
+  // Every read of a save key goes through here: a value the game never writes
+  // reads as its safe meaning (keys::meaning).
+  int32_t readKey(const char* key, int32_t fallback = 0) {
+    return keys::meaning(key, engine().store().read(key, fallback));
+  }
   void writeKey(const char* key, int32_t value) { engine().store().write(key, value); }
   void flush() { engine().store().flush(); }
 

@@ -3,6 +3,9 @@
 // the yes/no keys hold 1 once done; the item keys hold 1 (held) or 3 (used).
 // An absent key reads as 0. Nothing else is ever stored.
 
+#include <cstdint>
+#include <string_view>
+
 namespace game::keys {
 
 // Yes/no keys.
@@ -34,5 +37,20 @@ inline constexpr const char* kAll[] = {
     kEventCircleBox,    kEventWallBox,     kItemObjectGreen, kItemObjectKey,    kItemObjectSpana,   kItemObjectTotte,
     kItemObjectBattery, kItemObjectDriver, kItemObjectRed,   kItemObjectBlue,
 };
+
+// What a stored value means to the game. A save holds only the values above,
+// so anything else comes from a damaged or edited file; each key reads it as
+// the nearest safe meaning, never as something half done:
+// - "EventStartFlug": any value but 0 reads 1 (a save exists, so Continue
+//   restores what else is valid and Start asks before wiping it);
+// - the other yes/no keys: anything but 1 reads 0 (not done: the lock can be
+//   solved again, the door is not complete);
+// - item keys: anything but 1 or 3 reads 0 (not found: the item lies where it
+//   started and can be picked up).
+inline int32_t meaning(std::string_view key, int32_t stored) {
+  if (key == kEventStartFlug) return stored != 0 ? kDone : 0;
+  if (key.starts_with("ItemObject")) return stored == kItemHeld || stored == kItemUsed ? stored : 0;
+  return stored == kDone ? kDone : 0;
+}
 
 }  // namespace game::keys

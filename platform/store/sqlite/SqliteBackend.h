@@ -17,7 +17,9 @@ class SqliteBackend : public StoreBackend {
   // Opens or creates the database at `path` (creating its folder). A file that
   // cannot be read as our store is renamed aside, never deleted, and a new
   // empty store takes its place; `warn` receives a message naming both files.
-  // A file that another program holds locked is left alone: this throws.
+  // Anything but a regular file, a file the game may not read, a file that
+  // another program holds locked and a save that another copy of the game
+  // has open are left alone: this throws with a message saying which.
   SqliteBackend(std::string path, std::function<void(const std::string&)> warn);
   ~SqliteBackend() override;
 
@@ -34,11 +36,16 @@ class SqliteBackend : public StoreBackend {
   bool check(std::string& error);
   bool tryOpen(KeyValues& out, std::string& error);
   void closeDb();
+  // Opens (creating it if absent) and exclusively locks the save file; the
+  // descriptor is held for the backend's life.
+  int lockFile();
+  void unlockFile();
   void exec(const char* sql);
 
   std::string path_;
   std::string setAside_;
   sqlite3* db_ = nullptr;
+  int lockFd_ = -1;
   KeyValues initial_;
   std::function<void(const std::string&)> warn_;
 };
