@@ -75,7 +75,7 @@ shoot() { # $1 state prefix, $2 script lines that bring the first room view
     visit "$1" "$room1"
     echo "call PanelChanger.OnRightArrow"
     echo "call PanelChanger.Room1_Panel_1_In_Room2"
-    echo "wait 4.5"
+    echo "wait 6"
     visit "$1" "$room2"
   } | "$build/vornick" --headless --script - --store memory >/dev/null
 }
