@@ -53,6 +53,14 @@ const Golden kGoldens[] = {
      "tap Button_hint\nwait 0.3\ntap Hint_YES\nwait 0.5"},
     // The safe door half open: the frames shown before it are covered whole.
     {"safe-opening", "SAVED\nsave EventPoster 1\nCONTINUE\nIRONDOOR\n" DIALS "wait 3.1"},
+    // The screwdriver at work: the controls are hidden and hourglasses stand in for them.
+    {"busy-screwdriver",
+     "SAVED\nsave ItemObjectDriver 1\nCONTINUE\ntap ArrowLeft\ntap Room1_Panel_3_Box_Button\n"
+     "tap box5\ntap Room1_Panel_3_Box_Lid\nwait 1"},
+    // Walking through the tunnel: the black cover shows the tunnel from inside.
+    {"tunnel-walk",
+     "SAVED\nsave EventPoster 1\nsave EventKeyHole 1\nsave ItemObjectKey 3\nCONTINUE\nIRONDOOR\n"
+     "tap Room1_Panel_1_HoleKey_open\nwait 1"},
     // The key used: the tunnel ring hides the keyhole plate.
     {"keyhole-tunnel",
      "SAVED\nsave EventPoster 1\nsave EventKeyHole 1\nsave ItemObjectKey 1\nCONTINUE\nIRONDOOR\n"
