@@ -20,6 +20,7 @@ struct Copy {
 
 const std::vector<Copy> kCopies = {
     {"Item_greenStone_small", "Room1_Panel_0", {}, {{"ItemObjectGreen", 1}}},
+    {"Room1_Panel_1_HoleIron_large_copy", "Room1_Panel_1", {{"EventPoster", 1}, {"EventKeyHole", 1}}, {}},
     {"DoorMainLight_red_small", "Room1_Panel_2", {}, {}},
     {"DoorPanel_Green_small", "Room1_Panel_2", {{"ItemObjectGreen", 3}}, {}},
     {"DoorPanel_Red_small", "Room1_Panel_2", {{"ItemObjectRed", 3}}, {}},
