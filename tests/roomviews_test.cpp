@@ -90,5 +90,16 @@ TEST(RoomViews, AFittedStoneAndAPickedUpStoneChangeTheRoomViewAtOnce) {
   EXPECT_FALSE(g.visible("DoorPanel_Red_small"));
 }
 
+TEST(RoomViews, TheBatteryBoxStaysOpenOnceTheBatteryIsIn) {
+  GameHarness g;
+  g.continueWith({{"ItemObjectBattery", 3}});
+  g.run("tap ArrowRight");
+  g.run("tap ArrowRight");
+  g.run("tap Room1_Panel_2_BBox_open_Button");
+  EXPECT_TRUE(g.visible("Room1_Panel_2_BBox_large_open"));
+  EXPECT_TRUE(g.visible("Room1_Panel_2_BBox_set"));
+  EXPECT_FALSE(g.visible("Room1_Panel_2_BBox_large"));
+}
+
 }  // namespace
 }  // namespace vk::test
