@@ -762,6 +762,8 @@ TEST_F(LocksClues, TheColourRingOnTheWallAndTheCardOnTheDeskOpenTheRightDrawer) 
     ASSERT_TRUE(g.visible(name));
     ring.push_back(colourOf(name));
   }
+  // The ring starts where the drawer's circles start, before the first press.
+  const Rgba start = colourOf("Room1_Panel_0_hint2_clue_startDisc");
   tap("ArrowBack");
   tap("ArrowRight");
   tap("Room1_Panel_1_desk_Button");
@@ -774,6 +776,8 @@ TEST_F(LocksClues, TheColourRingOnTheWallAndTheCardOnTheDeskOpenTheRightDrawer) 
   }
   tap("ArrowBack");
   tap("Room1_Panel_1_DeskRight_Button");
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_TRUE(near(colourOf("Room1_Panel_1_DeskRight_circle" + std::to_string(i)), start)) << "circle " << i;
   // Circle by circle, tap on until the ring says its colour comes next.
   int next = 0;
   for (int i = 0; i < 4; ++i) {

@@ -44,21 +44,81 @@ Wave waveNamed(const json& v, const std::string& where) {
   throw ClipError(where + ": \"wave\" must be one of sine, square, triangle, saw, noise, not " + v.dump());
 }
 
-// One period of a waveform at phase p in [0, 1).
-float oscillator(Wave w, double p) {
-  switch (w) {
-    case Wave::Sine:
-      return static_cast<float>(std::sin(2 * M_PI * p));
-    case Wave::Square:
-      return p < 0.5 ? 1.0f : -1.0f;
-    case Wave::Triangle:
-      return static_cast<float>(p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
-    case Wave::Saw:
-      return static_cast<float>(2 * p - 1);
-    case Wave::Noise:
-      break;
+// Harmonics fade out between these frequencies, so no partial passes half the
+// sample rate (no aliasing) and the top of the spectrum stays soft.
+constexpr double kFadeFrom = 12000, kFadeTo = 19000;
+
+double harmonicGain(double hz) {
+  if (hz <= kFadeFrom) return 1;
+  if (hz >= kFadeTo) return 0;
+  return 0.5 + 0.5 * std::cos(M_PI * (hz - kFadeFrom) / (kFadeTo - kFadeFrom));
+}
+
+// Band-limited square, triangle and saw come from wave tables: one period
+// summed from its harmonics, one table per half octave from kLowest Hz up,
+// each holding only the partials that stay below kFadeTo at the top of its
+// band. A tone reads the two tables around its frequency and blends them, so
+// a glide changes its spectrum smoothly.
+constexpr int kTableSize = 2048, kBands = 22;
+// Partials past this many are too weak to matter and slow to sum.
+constexpr int kMaxHarmonics = 160;
+constexpr double kLowest = 20;
+
+double bandBottom(int b) { return kLowest * std::exp2(b / 2.0); }
+
+using Table = std::vector<float>;
+
+// Fourier series, phase 0 at a rising zero crossing (the saw at its jump):
+// square odd 1/k, triangle odd 1/k^2 with alternating sign, saw all 1/k.
+Table makeTable(Wave w, double topHz) {
+  const int n = std::clamp(static_cast<int>(kFadeTo / topHz), 1, kMaxHarmonics);
+  std::vector<double> amp(n + 1, 0.0);
+  for (int k = 1; k <= n; ++k) {
+    const double g = harmonicGain(k * topHz);
+    if (w == Wave::Square && k % 2) amp[k] = g / k * (4 / M_PI);
+    if (w == Wave::Triangle && k % 2) amp[k] = g / (double(k) * k) * ((k / 2) % 2 ? -8 : 8) / (M_PI * M_PI);
+    if (w == Wave::Saw) amp[k] = g / k * (2 / M_PI);
   }
-  return 0;
+  Table t(kTableSize + 1);
+  for (int i = 0; i < kTableSize; ++i) {
+    const double x = 2 * M_PI * i / kTableSize, c2 = 2 * std::cos(x);
+    // sin(kx) by the recurrence s(k+1) = 2 cos(x) s(k) - s(k-1).
+    double prev = 0, cur = std::sin(x), sum = 0;
+    for (int k = 1; k <= n; ++k) {
+      sum += amp[k] * cur;
+      const double next = c2 * cur - prev;
+      prev = cur;
+      cur = next;
+    }
+    t[i] = static_cast<float>(sum);
+  }
+  t[kTableSize] = t[0];
+  return t;
+}
+
+// Built on first use, kept for later clips (all rendering is on one thread).
+const Table& table(Wave w, int band) {
+  static Table tables[3][kBands];
+  Table& t = tables[w == Wave::Square ? 0 : w == Wave::Triangle ? 1 : 2][band];
+  if (t.empty()) t = makeTable(w, bandBottom(band + 1));
+  return t;
+}
+
+float lookup(const Table& t, double p) {
+  const double at = p * kTableSize;
+  const int i = static_cast<int>(at);
+  const double f = at - i;
+  return static_cast<float>(t[i] + (t[i + 1] - t[i]) * f);
+}
+
+// One sample of a waveform at phase p in [0, 1) and frequency hz.
+float oscillator(Wave w, double p, double hz) {
+  if (w == Wave::Sine) return static_cast<float>(std::sin(2 * M_PI * p));
+  const double pos = std::clamp(2 * std::log2(hz / kLowest), 0.0, kBands - 1.001);
+  const int b = static_cast<int>(pos);
+  const double mix = pos - b;
+  const float lo = lookup(table(w, b), p), hi = lookup(table(w, b + 1), p);
+  return static_cast<float>(lo + (hi - lo) * mix);
 }
 
 }  // namespace
@@ -151,9 +211,10 @@ Clip render(const Recipe& r) {
         noise = noise * 1664525u + 1013904223u;
         v = static_cast<float>(noise >> 8) / static_cast<float>(1u << 23) - 1.0f;
       } else {
-        v = oscillator(s.wave, phase);
+        const double f = s.freq + (f1 - s.freq) * u;
+        v = oscillator(s.wave, phase, f);
         // Phase advances by the instantaneous frequency, so glides stay smooth.
-        phase += (s.freq + (f1 - s.freq) * u) / kSampleRate;
+        phase += f / kSampleRate;
         phase -= std::floor(phase);
       }
       double env = 1;

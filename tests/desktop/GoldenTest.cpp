@@ -23,6 +23,16 @@ struct Golden {
 const char* const kPickUp =
     "tap ButtonStart\nwait 1.4\ntap Room1_Panel_0_cage_Button\nwait 0.5\ntap Item_greenStone\nwait 1";
 
+// Presses that set the iron door's dials from 0000 to 8147.
+#define DIALS                                                                                              \
+  "tap Room1_Panel_1_HoleIron_dial0\ntap Room1_Panel_1_HoleIron_dial0\ntap Room1_Panel_1_HoleIron_dial0\n" \
+  "tap Room1_Panel_1_HoleIron_dial0\ntap Room1_Panel_1_HoleIron_dial0\ntap Room1_Panel_1_HoleIron_dial0\n" \
+  "tap Room1_Panel_1_HoleIron_dial0\ntap Room1_Panel_1_HoleIron_dial0\ntap Room1_Panel_1_HoleIron_dial1\n" \
+  "tap Room1_Panel_1_HoleIron_dial2\ntap Room1_Panel_1_HoleIron_dial2\ntap Room1_Panel_1_HoleIron_dial2\n" \
+  "tap Room1_Panel_1_HoleIron_dial2\ntap Room1_Panel_1_HoleIron_dial3\ntap Room1_Panel_1_HoleIron_dial3\n" \
+  "tap Room1_Panel_1_HoleIron_dial3\ntap Room1_Panel_1_HoleIron_dial3\ntap Room1_Panel_1_HoleIron_dial3\n" \
+  "tap Room1_Panel_1_HoleIron_dial3\ntap Room1_Panel_1_HoleIron_dial3\n"
+
 const Golden kGoldens[] = {
     {"title", "wait 3"},
     {"room", "tap ButtonStart\nwait 1.4"},
@@ -32,11 +42,44 @@ const Golden kGoldens[] = {
     {"hint", "PICKUP\ntap Large_CloseButton\nwait 0.5\ntap Button_hint\nwait 0.3\ntap Hint_YES\nwait 0.5"},
     // The inventory with the stone selected: its frame shown after the pulse.
     {"selected", "PICKUP\ntap Large_CloseButton\nwait 0.5\ntap ArrowBack\ntap box0\nwait 0.5"},
+    // The key picked up from the left drawer: the close button below the
+    // caption, clear of the three digits.
+    {"pickup-drawer",
+     "SAVED\nsave EventDeskLeftKey 1\nCONTINUE\ntap ArrowRight\ntap Room1_Panel_1_desk_Button\n"
+     "tap Room1_Panel_1_DeskLeft_Button\ntap Item_key\nwait 1"},
+    // The hint message over the colour lock: the circles stay in sight.
+    {"hint-lock",
+     "SAVED\nCONTINUE\ntap ArrowRight\ntap Room1_Panel_1_desk_Button\ntap Room1_Panel_1_DeskRight_Button\n"
+     "tap Button_hint\nwait 0.3\ntap Hint_YES\nwait 0.5"},
+    // The safe door half open: the frames shown before it are covered whole.
+    {"safe-opening", "SAVED\nsave EventPoster 1\nCONTINUE\nIRONDOOR\n" DIALS "wait 3.1"},
+    // The screwdriver at work: the controls are hidden and hourglasses stand in for them.
+    {"busy-screwdriver",
+     "SAVED\nsave ItemObjectDriver 1\nCONTINUE\ntap ArrowLeft\ntap Room1_Panel_3_Box_Button\n"
+     "tap box5\ntap Room1_Panel_3_Box_Lid\nwait 1"},
+    // Walking through the tunnel: the black cover shows the tunnel from inside.
+    {"tunnel-walk",
+     "SAVED\nsave EventPoster 1\nsave EventKeyHole 1\nsave ItemObjectKey 3\nCONTINUE\nIRONDOOR\n"
+     "tap Room1_Panel_1_HoleKey_open\nwait 1"},
+    // The key used: the tunnel ring hides the keyhole plate.
+    {"keyhole-tunnel",
+     "SAVED\nsave EventPoster 1\nsave EventKeyHole 1\nsave ItemObjectKey 1\nCONTINUE\nIRONDOOR\n"
+     "tap box1\ntap Room1_Panel_1_HoleKey\nwait 0.3"},
+};
+
+// Stand-ins in the scripts: a pick-up, a saved game continued, the way to the
+// iron door's dials.
+const std::pair<const char*, const char*> kParts[] = {
+    {"PICKUP", kPickUp},
+    {"SAVED", "save EventStartFlug 1"},
+    {"CONTINUE", "relaunch\ntap ButtonContinue\nwait 1.4"},
+    {"IRONDOOR", "tap ArrowRight\ntap Room1_Panel_1_Hole_Button\ntap Room1_Panel_1_IronHole_Button"},
 };
 
 std::string scriptOf(const Golden& g) {
   std::string s = g.script;
-  if (auto at = s.find("PICKUP"); at != std::string::npos) s.replace(at, 6, kPickUp);
+  for (auto& [part, lines] : kParts)
+    if (auto at = s.find(part); at != std::string::npos) s.replace(at, std::string(part).size(), lines);
   return s;
 }
 

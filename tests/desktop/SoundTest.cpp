@@ -122,6 +122,66 @@ TEST(SoundRecipes, TheAuthoredClipsLoadAndCoverTheScene) {
   }
 }
 
+// Level of one frequency in a stretch of samples, Hann-windowed, relative to
+// a full-scale sine (0 dB).
+double levelAt(const std::vector<float>& s, size_t from, size_t n, double hz) {
+  const double w = 2 * M_PI * hz / kSampleRate;
+  double re = 0, im = 0, win = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double h = 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1));
+    re += h * s[from + i] * std::cos(w * i);
+    im -= h * s[from + i] * std::sin(w * i);
+    win += h;
+  }
+  return 20 * std::log10(2 * std::hypot(re, im) / win + 1e-12);
+}
+
+TEST(SoundRecipes, TonesHaveNoPartialsFoldedBackFromAboveHalfTheSampleRate) {
+  // A 1400 Hz tone (the click's pitch) has partials at multiples of 1400 Hz.
+  // Those above 24 kHz would fold back to 400 Hz beside a real one: 15.8,
+  // 17.2, 18.6, 20 and 21.4 kHz. A naive square puts its 19th partial at
+  // 21.4 kHz only 25 dB below the fundamental.
+  for (const char* wave : {"square", "saw", "triangle"}) {
+    SCOPED_TRACE(wave);
+    const auto r = parseRecipes(std::string(R"({"clips": {"t": {"segments": [{"wave": ")") + wave +
+                                    R"(", "duration": 1, "freq": 1400, "volume": 0.5}]}}})",
+                                kFile);
+    const Clip c = render(r.at("t"));
+    const size_t from = kSampleRate / 4, n = kSampleRate / 2;
+    const double fundamental = levelAt(c.samples, from, n, 1400);
+    EXPECT_GT(fundamental, -12);
+    for (double alias : {15800.0, 17200.0, 18600.0, 20000.0, 21400.0})
+      EXPECT_LT(levelAt(c.samples, from, n, alias) - fundamental, -90) << alias << " Hz";
+  }
+}
+
+TEST(SoundRecipes, TheAuthoredClipsAreBalancedAndNeverClip) {
+  std::ifstream manifest(std::string(VORNICK_ASSET_DIR) + "/Scene/scene.json");
+  std::vector<std::string> files;
+  const nlohmann::json scene = nlohmann::json::parse(manifest);
+  for (auto& f : scene["clips"]) files.push_back(std::string(VORNICK_ASSET_DIR) + "/" + f.get<std::string>());
+  // Loudness: the RMS of the loudest 100 ms (all of a shorter clip), in dB.
+  std::map<std::string, double> loudness;
+  for (const auto& [name, clip] : renderAll(loadRecipes(files))) {
+    const auto& s = clip.samples;
+    const size_t window = std::min<size_t>(kSampleRate / 10, s.size());
+    double sum = 0, loudest = 0, peak = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      sum += double(s[i]) * s[i];
+      if (i >= window) sum -= double(s[i - window]) * s[i - window];
+      loudest = std::max(loudest, sum);
+      peak = std::max(peak, double(std::abs(s[i])));
+    }
+    loudness[name] = 10 * std::log10(loudest / window);
+    EXPECT_LT(20 * std::log10(peak), -4.9) << name << " peaks too close to full scale";
+  }
+  ASSERT_GT(loudness.size(), 20u);
+  const auto [quiet, loud] =
+      std::minmax_element(loudness.begin(), loudness.end(), [](auto& a, auto& b) { return a.second < b.second; });
+  EXPECT_LE(loud->second - quiet->second, 5.4)
+      << loud->first << " at " << loud->second << " dB, " << quiet->first << " at " << quiet->second << " dB";
+}
+
 TEST(Mixer, PlaysOverlapStopAndSeekPerSourceMuteKeepsTime) {
   Clip ones;
   ones.samples.assign(100, 0.25f);
