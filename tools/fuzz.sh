@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 workers=${2:-2}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j 8 >/dev/null
+if ! out=$(cmake --build --preset fuzz -j 8 2>&1); then
+  echo "$out" | tail -40
+  exit 1
+fi
 # Scratch files on memory when there is some: the store target writes a file a run.
 [ -w /dev/shm ] && export TMPDIR=/dev/shm
 mkdir -p build/fuzz/crashes
