@@ -145,9 +145,13 @@ std::vector<std::string> gameTexts() {
     walk(nlohmann::json::parse(in));
   }
   const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
-  for (auto& f : fs::recursive_directory_iterator(assets / "Scripts")) {
-    if (f.path().extension() != ".cpp" && f.path().extension() != ".h") continue;
-    std::ifstream in(f.path());
+  // The components' messages and the engine's own (the save warning).
+  std::vector<fs::path> sources;
+  for (const fs::path& dir : {assets / "Scripts", assets / ".." / "platform" / "engine"})
+    for (auto& f : fs::recursive_directory_iterator(dir)) sources.push_back(f.path());
+  for (const fs::path& f : sources) {
+    if (f.extension() != ".cpp" && f.extension() != ".h") continue;
+    std::ifstream in(f);
     const std::string code((std::istreambuf_iterator<char>(in)), {});
     for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) {
       std::string t = (*it)[1];

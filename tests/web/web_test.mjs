@@ -315,6 +315,65 @@ test('one touch is one tap; the page neither scrolls, zooms nor selects', async 
   await context.close();
 });
 
+test('a save the browser refuses stays pending, says so on screen, and is written once it can be', async () => {
+  const { context, page } = await openGame();
+  // Storage full: every write is refused.
+  await page.evaluate(() => {
+    window.realSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await run(page, ['tap ButtonStart', 'wait 1.4']);
+  assert.equal(await page.evaluate(() => localStorage.getItem('vornick.save')), null, 'nothing could be written');
+  assert.ok(await visible(page, 'StatusLine'), 'the player is told');
+  // Room again: the next save writes what was pending too.
+  await page.evaluate(() => { Storage.prototype.setItem = window.realSetItem; });
+  await run(page, ['tap Room1_Panel_0_cage_Button', 'wait 0.5', 'tap Item_greenStone', 'wait 0.5']);
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('vornick.save')));
+  assert.equal(stored.values.EventStartFlug, 1);
+  assert.equal(stored.values.ItemObjectGreen, 1);
+  assert.equal(await visible(page, 'StatusLine'), false);
+  await context.close();
+});
+
+test('installable: the manifest, its icons and the worker', async () => {
+  const { context, page } = await openGame();
+  const m = await page.evaluate(async () => {
+    const href = document.querySelector('link[rel=manifest]').href;
+    const manifest = await (await fetch(href)).json();
+    const icons = await Promise.all(manifest.icons.map(async (i) => {
+      const img = new Image();
+      img.src = new URL(i.src, href).href;
+      await img.decode();
+      return { sizes: i.sizes, purpose: i.purpose, real: img.naturalWidth + 'x' + img.naturalHeight };
+    }));
+    return { manifest, icons };
+  });
+  assert.equal(m.manifest.display, 'standalone');
+  assert.equal(m.manifest.orientation, 'portrait');
+  assert.equal(m.manifest.short_name, 'ヴォルニック');
+  assert.match(m.manifest.theme_color, /^#[0-9a-f]{6}$/);
+  assert.equal(m.manifest.start_url, './');
+  for (const i of m.icons) assert.equal(i.real, i.sizes, i.sizes);
+  assert.deepEqual(m.icons.map((i) => i.sizes + ' ' + i.purpose).sort(),
+                   ['192x192 any', '512x512 any', '512x512 maskable']);
+  await context.close();
+});
+
+test('the game keeps inside the safe area', async () => {
+  const { context, page } = await openGame();
+  const before = await page.evaluate(() => window.vornick.centreOf('ButtonStart'));
+  // A notch of 40 CSS pixels at the top.
+  await page.addStyleTag({ content: '#safe-area { padding: 40px 0 0 0 !important; }' });
+  await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+  await page.waitForTimeout(100);
+  const after = await page.evaluate(() => window.vornick.centreOf('ButtonStart'));
+  // 390 wide fits the 9:16 screen in 693 of the 844 - 40 pixels left: it
+  // moves down by half the notch.
+  assert.ok(Math.abs(after.y - before.y - 20) <= 1, `moved ${after.y - before.y}`);
+  assert.equal(after.x, before.x);
+  await context.close();
+});
+
 test('no page asked for anything outside 127.0.0.1', () => {
   assert.ok(requests.length > 10);
   assert.deepEqual(outside(requests), []);

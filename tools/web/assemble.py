@@ -25,8 +25,9 @@ PACKAGED = ("Scene", "Art", "Audio")
 
 
 def game_characters():
-    """Every character of the scene's labels and of the components' strings,
-    plus printable ASCII and the punctuation a message may use."""
+    """Every character of the scene's labels and of the strings in the
+    components and the engine, plus printable ASCII and the punctuation a
+    message may use."""
     chars = set(chr(c) for c in range(0x20, 0x7F))
     chars.update("、。「」『』（）！？・…ー〜　")
 
@@ -43,7 +44,9 @@ def game_characters():
     for f in sorted((ROOT / "Assets" / "Scene").glob("*.json")):
         walk(json.loads(f.read_text(encoding="utf-8")))
     literal = re.compile(r'"((?:[^"\\]|\\.)*)"')
-    for f in sorted((ROOT / "Assets" / "Scripts").rglob("*")):
+    # The components' messages, and the engine's own (the save warning).
+    sources = list((ROOT / "Assets" / "Scripts").rglob("*")) + list((ROOT / "platform").rglob("*"))
+    for f in sorted(sources):
         if f.suffix in (".cpp", ".h"):
             for m in literal.finditer(f.read_text(encoding="utf-8")):
                 chars.update(c for c in m.group(1) if ord(c) > 0x7F)
