@@ -259,31 +259,6 @@ std::unique_ptr<Window> openGameWindow(const DesktopOptions& opt, int& rc) {
   return win;
 }
 
-bool reachable(eng::Engine& e, const std::string& name) {
-  eng::Object* o = e.scene().findVisible(name);
-  if (!o) return false;
-  const eng::Vec2 at = e.screenCentre(*o);
-  return e.onScreen(at) && e.hitTest(at) == o;
-}
-
-bool tapVisible(eng::Engine& e, const std::string& name) {
-  if (!reachable(e, name)) return false;
-  e.tap(e.screenCentre(*e.scene().findVisible(name)));
-  return true;
-}
-
-EscapeResult escape(eng::Engine& e, const KeyTargets& keys, bool mayQuit, std::string* tapped) {
-  auto tap = [&](const std::string& name) {
-    if (!tapVisible(e, name)) return false;
-    if (tapped) *tapped = name;
-    return true;
-  };
-  for (const std::string& name : keys.close)
-    if (tap(name)) return EscapeResult::Tapped;
-  if (tap(keys.back)) return EscapeResult::Tapped;
-  return mayQuit && reachable(e, keys.title) ? EscapeResult::Quit : EscapeResult::Nothing;
-}
-
 int runWindow(Window& win, Session& session, eng::AudioBackend& audio, const DesktopOptions& opt, ScriptRunner* script,
               std::istream* scriptInput) {
   Loop loop(win, session, audio, opt);

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GameData.h"
+#include "Keys.h"
 #include "Session.h"
 #include "audio/Synth.h"
 #include "browser/CanvasRenderer.h"
@@ -26,12 +27,14 @@
 #include "log/Log.h"
 #include "scene/Loader.h"
 
+// clang-format off
 EM_JS(void, vk_js_fatal, (const char* what, const char* detail),
       { Module.vkPage.fatal(UTF8ToString(what), UTF8ToString(detail)); });
 EM_JS(void, vk_js_ready, (const char* firstJson, const char* allJson),
       { Module.vkPage.ready(JSON.parse(UTF8ToString(firstJson)), JSON.parse(UTF8ToString(allJson))); });
 EM_JS(void, vk_js_notice, (const char* text), { Module.vkPage.notice(UTF8ToString(text)); });
 EM_JS(int, vk_js_wants_log, (), { return Module.vkPage.wantsLog() ? 1 : 0; });
+// clang-format on
 
 namespace {
 
@@ -123,14 +126,18 @@ class WebGame {
   void setMuted(bool m) { audio_->setMuted(m); }
   void prepareSound() { audio_->prepare(); }
 
-  // Taps the named object where a finger would, as a key does.
-  bool tapByName(const std::string& name) {
-    eng::Object* o = session_->engine().reachable(name);
-    if (!o) return false;
-    const eng::Vec2 at = renderer_.letterbox().toPixels(session_->engine().screenCentre(*o));
-    pointers_.push_back({Pointer::Press, at});
-    pointers_.push_back({Pointer::Release, at});
-    return true;
+  // A key, as on the desktop: the side arrows, and Escape closing what is
+  // open, then going back (a page is never closed by a key).
+  bool key(int which) {
+    eng::Engine& e = session_->engine();
+    switch (which) {
+      case 0:
+        return vk::tapVisible(e, keys_.left);
+      case 1:
+        return vk::tapVisible(e, keys_.right);
+      default:
+        return vk::escape(e, keys_, false) == vk::EscapeResult::Tapped;
+    }
   }
 
   // Where a finger would tap `name`, in canvas pixels, or nothing when a
@@ -190,6 +197,7 @@ class WebGame {
   eng::browser::CanvasRenderer renderer_;
   eng::browser::Viewport view_;
   std::vector<Pointer> pointers_;
+  vk::KeyTargets keys_;
   double last_ = 0;
   double speed_ = 1;
   bool started_ = false;
@@ -212,8 +220,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void vk_start() { game->start(); }
 EMSCRIPTEN_KEEPALIVE double vk_tick() { return game->tick(); }
 EMSCRIPTEN_KEEPALIVE void vk_pointer(int kind, double x, double y) {
-  game->pointer({static_cast<Pointer::Kind>(std::clamp(kind, 0, 2)),
-                 {static_cast<float>(x), static_cast<float>(y)}});
+  game->pointer({static_cast<Pointer::Kind>(std::clamp(kind, 0, 2)), {static_cast<float>(x), static_cast<float>(y)}});
 }
 EMSCRIPTEN_KEEPALIVE void vk_resize(int w, int h, int top, int right, int bottom, int left) {
   game->resize({w, h, top, right, bottom, left});
@@ -222,7 +229,7 @@ EMSCRIPTEN_KEEPALIVE void vk_redraw() { game->redraw(); }
 EMSCRIPTEN_KEEPALIVE void vk_set_speed(double s) { game->setSpeed(s); }
 EMSCRIPTEN_KEEPALIVE void vk_set_muted(int m) { game->setMuted(m != 0); }
 EMSCRIPTEN_KEEPALIVE void vk_prepare_sound() { game->prepareSound(); }
-EMSCRIPTEN_KEEPALIVE int vk_tap(const char* name) { return game->tapByName(name) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int vk_key(int which) { return game->key(which) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* vk_centre_of(const char* name) { return keep(game->centreOf(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_object_state(const char* name) { return keep(game->objectState(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_saved() { return keep(game->savedJson()); }
@@ -244,6 +251,7 @@ int main() {
     vk_js_fatal("start", e.what());
     return 0;
   }
-  vk_js_ready(nlohmann::json(game->pictures(true)).dump().c_str(), nlohmann::json(game->pictures(false)).dump().c_str());
+  vk_js_ready(nlohmann::json(game->pictures(true)).dump().c_str(),
+              nlohmann::json(game->pictures(false)).dump().c_str());
   return 0;
 }

@@ -152,14 +152,15 @@ var Module = (function () {
       mouseDown = false;
       pointer(RELEASE, e.clientX, e.clientY);
     });
-    // Keys tap what a player could tap: the side arrows and the back arrow.
+    // Keys tap what a player could tap, as on the desktop: the side arrows,
+    // and Escape or Backspace closing what is open, then going back.
     let muted = false;
     window.addEventListener('keydown', function (e) {
-      const keys = { ArrowLeft: 'ArrowLeft', ArrowRight: 'ArrowRight', Escape: 'ArrowBack', Backspace: 'ArrowBack' };
+      const keys = { ArrowLeft: 0, ArrowRight: 1, Escape: 2, Backspace: 2 };
       unlockSound();
-      if (keys[e.key]) {
+      if (e.key in keys) {
         e.preventDefault();
-        Module.ccall('vk_tap', 'number', ['string'], [keys[e.key]]);
+        Module._vk_key(keys[e.key]);
         wake();
       } else if (e.key === 'm' || e.key === 'M') {
         muted = !muted;

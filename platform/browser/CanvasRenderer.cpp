@@ -11,17 +11,17 @@
 // The page side lives in browser.js (Module.vk); these are its entry points.
 // A quad is one picture placed by a matrix from its own pixels (w×h, y down)
 // to canvas pixels.
+// clang-format off
 EM_JS(void, vk_js_begin_frame, (int w, int h, int clipX, int clipY, int clipW, int clipH),
       { Module.vk.beginFrame(w, h, clipX, clipY, clipW, clipH); });
 EM_JS(void, vk_js_end_frame, (), { Module.vk.endFrame(); });
 EM_JS(void, vk_js_quad,
-      (int kind, const char* src, double w, double h, double param, double r, double g, double b, double a,
-       double ma, double mb, double mc, double md, double me, double mf),
-      {
-        Module.vk.quad(kind, src ? UTF8ToString(src) : "", w, h, param, r, g, b, a, ma, mb, mc, md, me, mf);
-      });
+      (int kind, const char* src, double w, double h, double param, double r, double g, double b, double a, double ma,
+       double mb, double mc, double md, double me, double mf),
+      { Module.vk.quad(kind, src ? UTF8ToString(src) : "", w, h, param, r, g, b, a, ma, mb, mc, md, me, mf); });
 EM_JS(double, vk_js_text_width, (const char* text, int px), { return Module.vk.textWidth(UTF8ToString(text), px); });
 EM_JS(double, vk_js_text_height, (int px), { return Module.vk.textHeight(px); });
+// clang-format on
 
 namespace eng::browser {
 
@@ -66,12 +66,11 @@ void quad(int kind, const char* src, const Affine& m, float cx, float cy, float 
     if (dw <= 0 || dh <= 0) return;
     const bool flipX = p0.x > p1.x, flipY = p0.y > p3.y;
     const float sx = (flipX ? -dw : dw) / rw, sy = (flipY ? -dh : dh) / rh;
-    vk_js_quad(kind, src, rw, rh, param, c.r, c.g, c.b, c.a, sx, 0, 0, sy, flipX ? right : left,
-               flipY ? bottom : top);
+    vk_js_quad(kind, src, rw, rh, param, c.r, c.g, c.b, c.a, sx, 0, 0, sy, flipX ? right : left, flipY ? bottom : top);
     return;
   }
-  vk_js_quad(kind, src, rw, rh, param, c.r, c.g, c.b, c.a, (p1.x - p0.x) / rw, (p1.y - p0.y) / rw,
-             (p3.x - p0.x) / rh, (p3.y - p0.y) / rh, p0.x, p0.y);
+  vk_js_quad(kind, src, rw, rh, param, c.r, c.g, c.b, c.a, (p1.x - p0.x) / rw, (p1.y - p0.y) / rw, (p3.x - p0.x) / rh,
+             (p3.y - p0.y) / rh, p0.x, p0.y);
 }
 
 }  // namespace
@@ -136,18 +135,12 @@ void CanvasRenderer::drawImage(const Object& o, const Affine& m) {
   }
 }
 
+CanvasRenderer::CanvasRenderer()
+    : layouts_(&text::breakLines,
+               [](const std::string& s, int px) { return static_cast<float>(vk_js_text_width(s.c_str(), px)); }) {}
+
 const std::vector<std::string>& CanvasRenderer::layout(const Label& label, float boxWidth) {
-  auto key = std::make_tuple(label.text, label.fontSize, boxWidth);
-  auto it = layouts_.find(key);
-  if (it != layouts_.end()) return it->second;
-  if (layouts_.size() > 1024) layouts_.clear();
-  // Measured at the design size, so that lines break the same at every
-  // canvas size and as on the desktop.
-  const int px = std::max(1, static_cast<int>(std::lround(label.fontSize)));
-  auto lines = text::breakLines(label.text, boxWidth, [&](const std::string& s) {
-    return static_cast<float>(vk_js_text_width(s.c_str(), px)) * label.fontSize / px;
-  });
-  return layouts_.emplace(key, std::move(lines)).first->second;
+  return layouts_.lines(label, boxWidth);
 }
 
 void CanvasRenderer::drawLabel(const Object& o, const Affine& m) {
@@ -159,18 +152,13 @@ void CanvasRenderer::drawLabel(const Object& o, const Affine& m) {
   const float sy = length(m.c, m.d);
   if (sy <= 0) return;
   const int px = std::max(1, static_cast<int>(std::lround(l.fontSize * sy)));
-  const float lineHeight = l.lineSpacing * l.fontSize;
-  const float top = lines.size() * lineHeight / 2;
   const float hPx = static_cast<float>(vk_js_text_height(px));
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     const float wPx = std::ceil(static_cast<float>(vk_js_text_width(lines[i].c_str(), px)));
     const float w = wPx / sy, h = hPx / sy;
-    float cx = 0;
-    if (l.align == Align::Left) cx = -o.size.x / 2 + w / 2;
-    if (l.align == Align::Right) cx = o.size.x / 2 - w / 2;
-    const float cy = top - (i + 0.5f) * lineHeight;
-    quad(kText, lines[i].c_str(), m, cx, cy, w, h, wPx, hPx, px, l.color);
+    const Vec2 at = text::lineCentre(l, o.size.x, i, lines.size(), w);
+    quad(kText, lines[i].c_str(), m, at.x, at.y, w, h, wPx, hPx, px, l.color);
   }
 }
 

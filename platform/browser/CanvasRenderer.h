@@ -12,6 +12,7 @@
 
 #include "core/Letterbox.h"
 #include "scene/Scene.h"
+#include "text/LabelLayout.h"
 
 namespace eng::browser {
 
@@ -24,6 +25,8 @@ struct Viewport {
 
 class CanvasRenderer {
  public:
+  CanvasRenderer();
+
   // Draws the whole frame into the canvas at `view`'s size.
   void draw(const Scene& scene, const Viewport& view);
   const Letterbox& letterbox() const { return letterbox_; }
@@ -42,7 +45,7 @@ class CanvasRenderer {
 
   Letterbox letterbox_;
   float outW_ = 0, outH_ = 0;
-  std::map<std::tuple<std::string, float, float>, std::vector<std::string>> layouts_;
+  text::LabelLayouts layouts_;
 };
 
 }  // namespace eng::browser

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 // Each returns null or a malloc'ed copy, or false when the browser refuses.
+// clang-format off
 EM_JS(char*, vk_js_storage_get, (const char* key), {
   const v = Module.vk.storageGet(UTF8ToString(key));
   if (v === null) return 0;
@@ -22,6 +23,7 @@ EM_JS(int, vk_js_storage_set, (const char* key, const char* value),
       { return Module.vk.storageSet(UTF8ToString(key), UTF8ToString(value)) ? 1 : 0; });
 EM_JS(int, vk_js_storage_has, (const char* key), { return Module.vk.storageGet(UTF8ToString(key)) !== null ? 1 : 0; });
 EM_JS(double, vk_js_wall_clock_ms, (), { return Date.now(); });
+// clang-format on
 
 namespace eng::browser {
 
@@ -82,7 +84,8 @@ LocalStore::LocalStore(std::string key, std::function<void(const std::string&)> 
     return;
   }
   keptAside_ = aside;
-  if (warn_) warn_("the saved progress in " + key_ + " cannot be read; it was kept as " + aside + " and the game starts fresh");
+  if (warn_)
+    warn_("the saved progress in " + key_ + " cannot be read; it was kept as " + aside + " and the game starts fresh");
 }
 
 void LocalStore::write(const KeyValues& values) {

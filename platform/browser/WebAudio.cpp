@@ -4,6 +4,7 @@
 
 #include "audio/Mixer.h"
 
+// clang-format off
 EM_JS(void, vk_js_audio_clip, (int id, const float* samples, int count, int rate),
       { Module.vk.audioClip(id, HEAPF32.subarray(samples >> 2, (samples >> 2) + count), rate); });
 EM_JS(void, vk_js_audio_play, (int owner, int id, double from, int maxVoices),
@@ -11,6 +12,7 @@ EM_JS(void, vk_js_audio_play, (int owner, int id, double from, int maxVoices),
 EM_JS(void, vk_js_audio_stop, (int owner), { Module.vk.audioStop(owner); });
 EM_JS(void, vk_js_audio_seek, (int owner, double seconds), { Module.vk.audioSeek(owner, seconds); });
 EM_JS(void, vk_js_audio_mute, (int muted), { Module.vk.audioMute(!!muted); });
+// clang-format on
 
 namespace eng::browser {
 

@@ -2,7 +2,9 @@
 
 #include <emscripten.h>
 
+// clang-format off
 EM_JS(int, vk_js_open_tab, (const char* url), { return Module.vk.openTab(UTF8ToString(url)) ? 1 : 0; });
+// clang-format on
 
 namespace eng::browser {
 

@@ -26,7 +26,10 @@ float length(float x, float y) { return std::sqrt(x * x + y * y); }
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string assetRoot, FontCache& fonts)
-    : renderer_(renderer), assetRoot_(std::move(assetRoot)), fonts_(fonts) {}
+    : renderer_(renderer),
+      assetRoot_(std::move(assetRoot)),
+      fonts_(fonts),
+      layouts_(&breakLines, [this](const std::string& s, int px) { return static_cast<float>(fonts_.width(s, px)); }) {}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [k, c] : rasters_) SDL_DestroyTexture(c.texture);
@@ -172,17 +175,7 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
 }
 
 const std::vector<std::string>& SceneRenderer::layout(const Label& label, float boxWidth) {
-  auto key = std::make_tuple(label.text, label.fontSize, boxWidth);
-  auto it = layouts_.find(key);
-  if (it != layouts_.end()) return it->second;
-  if (layouts_.size() > 1024) layouts_.clear();
-  // Measured at the design size, so that lines break the same at every
-  // window size.
-  const int px = std::max(1, static_cast<int>(std::lround(label.fontSize)));
-  auto lines = breakLines(label.text, boxWidth, [&](const std::string& s) {
-    return static_cast<float>(fonts_.width(s, px)) * label.fontSize / px;
-  });
-  return layouts_.emplace(key, std::move(lines)).first->second;
+  return layouts_.lines(label, boxWidth);
 }
 
 SceneRenderer::Cached* SceneRenderer::text(const std::string& line, int px) {
@@ -217,18 +210,13 @@ void SceneRenderer::drawLabel(const Object& o, const Affine& m) {
   const float sy = length(m.c, m.d);
   if (sy <= 0) return;
   const int px = std::max(1, static_cast<int>(std::lround(l.fontSize * sy)));
-  const float lineHeight = l.lineSpacing * l.fontSize;
-  const float top = lines.size() * lineHeight / 2;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     Cached* c = text(lines[i], px);
     if (!c) continue;
     const float w = c->width / sy, h = c->height / sy;
-    float cx = 0;
-    if (l.align == Align::Left) cx = -o.size.x / 2 + w / 2;
-    if (l.align == Align::Right) cx = o.size.x / 2 - w / 2;
-    const float cy = top - (i + 0.5f) * lineHeight;
-    quad(m, cx, cy, w, h, c->texture, l.color, c->width, c->height);
+    const Vec2 at = text::lineCentre(l, o.size.x, i, lines.size(), w);
+    quad(m, at.x, at.y, w, h, c->texture, l.color, c->width, c->height);
   }
 }
 

@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/Fonts.h"
 #include "core/Letterbox.h"
+#include "desktop/Fonts.h"
 #include "desktop/Raster.h"
 #include "scene/Scene.h"
+#include "text/LabelLayout.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -70,7 +71,7 @@ class SceneRenderer {
   std::map<std::string, std::unique_ptr<SvgImage>> svgs_;  // null: failed to load
   std::map<std::tuple<std::string, int, int>, Cached> rasters_;
   std::map<std::pair<std::string, int>, Cached> texts_;
-  std::map<std::tuple<std::string, float, float>, std::vector<std::string>> layouts_;
+  text::LabelLayouts layouts_;
   std::vector<std::string> warnings_;
   std::vector<std::string> warned_;
 };

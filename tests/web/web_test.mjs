@@ -296,6 +296,10 @@ test('one touch is one tap; the page neither scrolls, zooms nor selects', async 
   await run(page, ['tap ArrowRight', 'wait 1']);
   const x1 = (await page.evaluate(() => window.vornick.object('ViewStrip'))).x;
   assert.equal(x0 - x1, 1000, 'one view to the right, not two');
+  // A keyboard's left arrow taps the left arrow.
+  await page.keyboard.press('ArrowLeft');
+  await page.waitForTimeout(1000 / SPEED);
+  assert.equal((await page.evaluate(() => window.vornick.object('ViewStrip'))).x, x0);
   const style = await page.evaluate(() => {
     const s = getComputedStyle(document.body);
     return [s.touchAction, s.userSelect || s.webkitUserSelect, document.scrollingElement.scrollHeight <= innerHeight];

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Desktop.h"
+#include "Keys.h"
 #include "GameHarness.h"
 
 namespace vk::test {
