@@ -80,12 +80,24 @@ async function tap(page, name) {
   }
 }
 
+// Plays driver lines: taps and waits as a player would; "save KEY VALUE" and
+// "relaunch" store values the way the game does and open the page again.
 async function run(page, lines) {
+  const saves = {};
   for (const l of lines) {
-    const [verb, arg] = l.split(/\s+/);
+    const [verb, arg, value] = l.split(/\s+/);
     if (verb === 'tap') await tap(page, arg);
     else if (verb === 'wait') await page.waitForTimeout((parseFloat(arg) * 1000) / SPEED);
-    else throw new Error('the browser tests play taps and waits only, not: ' + l);
+    else if (verb === 'save') saves[arg] = Number(value);
+    else if (verb === 'relaunch') {
+      await page.evaluate((more) => {
+        const saved = JSON.parse(localStorage.getItem('vornick.save') || '{"format":1,"values":{}}');
+        Object.assign(saved.values, more);
+        localStorage.setItem('vornick.save', JSON.stringify(saved));
+      }, saves);
+      await page.reload();
+      await started(page);
+    } else throw new Error('the browser tests play taps, waits, saves and relaunches only, not: ' + l);
   }
 }
 
@@ -138,15 +150,27 @@ test('the whole game by taps on a phone, reloaded mid-game and continued where i
 // renderers rasterise and anti-alias differently; layout and content must
 // match: every 20x20 block's average colour within a few levels, and few
 // pixels far apart.
+// The same scenes as tests/desktop/GoldenTest.cpp, with its stand-ins.
 const PICK_UP = ['tap ButtonStart', 'wait 1.4', 'tap Room1_Panel_0_cage_Button', 'wait 0.5', 'tap Item_greenStone',
                  'wait 1'];
+const SAVED = ['save EventStartFlug 1'];
+const CONTINUE = ['relaunch', 'tap ButtonContinue', 'wait 1.4'];
+const IRON_DOOR = ['tap ArrowRight', 'tap Room1_Panel_1_Hole_Button', 'tap Room1_Panel_1_IronHole_Button'];
 const GOLDENS = {
   title: ['wait 3'],
   room: ['tap ButtonStart', 'wait 1.4'],
   pickup: PICK_UP,
   hint: [...PICK_UP, 'tap Large_CloseButton', 'wait 0.5', 'tap Button_hint', 'wait 0.3', 'tap Hint_YES', 'wait 0.5'],
   selected: [...PICK_UP, 'tap Large_CloseButton', 'wait 0.5', 'tap ArrowBack', 'tap box0', 'wait 0.5'],
+  'pickup-drawer': [...SAVED, 'save EventDeskLeftKey 1', ...CONTINUE, 'tap ArrowRight', 'tap Room1_Panel_1_desk_Button',
+                    'tap Room1_Panel_1_DeskLeft_Button', 'tap Item_key', 'wait 1'],
+  'hint-lock': [...SAVED, ...CONTINUE, 'tap ArrowRight', 'tap Room1_Panel_1_desk_Button',
+                'tap Room1_Panel_1_DeskRight_Button', 'tap Button_hint', 'wait 0.3', 'tap Hint_YES', 'wait 0.5'],
+  'keyhole-tunnel': [...SAVED, 'save EventPoster 1', 'save EventKeyHole 1', 'save ItemObjectKey 1', ...CONTINUE,
+                     ...IRON_DOOR, 'tap box1', 'tap Room1_Panel_1_HoleKey', 'wait 0.3'],
 };
+// The desktop's goldens in the middle of an effect (a door swinging, a
+// chain running) are left out: real time cannot stop on their exact frame.
 // Measured: at most 20 levels (the title's lettering, drawn by another
 // rasteriser) and 0.6% far pixels; a missing caption or picture moves a
 // block by 50 levels or more.
