@@ -294,6 +294,22 @@ test('a stored save that cannot be read is kept aside and the game starts fresh'
   await context.close();
 });
 
+test('a slow load shows its progress, then the game', async () => {
+  const context = await browser.newContext(PHONE);
+  watch(context);
+  await context.route('**/vornick.data', async (route) => {
+    await new Promise((r) => setTimeout(r, 1200));
+    await route.continue();
+  });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.locator('#loading').waitFor({ state: 'visible', timeout: 5000 });
+  await started(page);
+  assert.equal(await page.locator('#loading').isVisible(), false);
+  assert.ok(await visible(page, 'ButtonStart'));
+  await context.close();
+});
+
 test('a broken scene is a clear message on the page', async () => {
   const context = await browser.newContext(PHONE);
   watch(context);
