@@ -234,13 +234,15 @@ test('screens match the desktop goldens within anti-aliasing', async () => {
   }
 });
 
-test('a second visit works with no network, and a new build replaces the old cache', async () => {
-  // A copy of the build, so that a "new build" can be made in place.
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornick-web-'));
+test('under any path, a second visit works with no network, and a new build replaces the old cache', async () => {
+  // A copy of the build, so that a "new build" can be made in place, served
+  // under a path of its own as a static host would.
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vornick-web-'));
+  const dir = path.join(root, 'games', 'vornick');
   fs.cpSync(BUILD, dir, { recursive: true });
-  const copy = await serve(dir);
+  const copy = await serve(root);
   try {
-    const { context, page } = await openGame({}, copy.url);
+    const { context, page } = await openGame({}, copy.url + 'games/vornick/');
     // The first visit installs the worker, which then takes the page over.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
