@@ -103,8 +103,11 @@ def package_data(out, work):
     for f in (stage / "Assets" / "Art").rglob("*.svg"):
         f.write_text(svg_with_font(f.read_text(encoding="utf-8"), work / "font-cache"), encoding="utf-8")
     # Debian's emscripten runs its tools with Debian's python.
-    subprocess.run(["/usr/bin/python3", str(PACKAGER), "vornick.data", "--preload", f"{stage / 'Assets'}@/Assets",
-                    "--js-output=vornick-data.js"], check=True, cwd=out)
+    # (Its reminder to link with -sFORCE_FILESYSTEM is heeded: kept quiet.)
+    r = subprocess.run(["/usr/bin/python3", str(PACKAGER), "vornick.data", "--preload", f"{stage / 'Assets'}@/Assets",
+                        "--js-output=vornick-data.js"], cwd=out, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if r.returncode != 0:
+        sys.exit("file packager failed:\n" + r.stdout)
 
 
 def subset_font(out, cache):
