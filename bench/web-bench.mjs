@@ -54,14 +54,20 @@ try {
   const load = median(loads);
   row(`load to first frame, files cached (median of ${RUNS})`, load.toFixed(0) + ' ms', '300 ms', load <= 300);
 
-  // The new-game fade: every step of it draws the whole 1170x2532 canvas.
-  await page.waitForTimeout(3500); // the title's own animations end
+  // The title's animations and the subtitle's fade-in (1.2 s to 2 s after
+  // the start): each step draws the whole 1170x2532 canvas.
   await page.evaluate(() => window.vornick.tickTimes());
+  await page.waitForTimeout(3500);
+  const title = await page.evaluate(() => window.vornick.tickTimes());
+  row(`step and draw during the title's fade-in (${title.length} frames), median / 95th percentile`,
+      median(title).toFixed(2) + ' / ' + pct(title, 0.95).toFixed(2) + ' ms', '16.7 ms', pct(title, 0.95) <= 16.7);
+
+  // The new-game fade through black.
   const at = await page.evaluate(() => window.vornick.centreOf('ButtonStart'));
   await page.touchscreen.tap(at.x, at.y);
   await page.waitForTimeout(1500);
   const ticks = await page.evaluate(() => window.vornick.tickTimes());
-  row(`step and draw during the fade (${ticks.length} frames), median / 95th percentile`,
+  row(`step and draw during the new-game fade (${ticks.length} frames), median / 95th percentile`,
       median(ticks).toFixed(2) + ' / ' + pct(ticks, 0.95).toFixed(2) + ' ms', '16.7 ms', pct(ticks, 0.95) <= 16.7);
 
   // Idle: nothing moves, so nothing runs.
