@@ -355,6 +355,8 @@ test('one touch is one tap; the page neither scrolls, zooms nor selects', async 
   }, state);
   assert.equal(await soundWhen('hidden'), 'suspended');
   assert.equal(await soundWhen('visible'), 'running');
+  // The canvas has the screen's device pixels: art is drawn at 3 pixels a point.
+  assert.deepEqual(await page.evaluate(() => [game.width, game.height]), [390 * 3, 844 * 3]);
   const meta = await page.evaluate(() => document.querySelector('meta[name=viewport]').content);
   assert.match(meta, /user-scalable=no/);
   assert.match(meta, /viewport-fit=cover/);
