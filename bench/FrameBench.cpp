@@ -25,7 +25,7 @@ struct Game {
   eng::RecordingAudio audio;
   eng::RecordingLog log;
   eng::RecordingWebOpener web;
-  vk::Session session{{kAssets + "/Scene/scene.json", "memory", 60}, audio, log, web};
+  vk::Session session{{kAssets + "/Scene/scene.json", {}, 60}, audio, log, web};
 };
 
 struct Offscreen {
