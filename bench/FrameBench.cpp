@@ -37,10 +37,9 @@ struct Offscreen {
     scene = std::make_unique<eng::desktop::SceneRenderer>(kAssets, *fonts);
   }
   // The share of the frame redrawn.
-  double draw(const eng::Scene& s, bool fresh = false) {
+  double draw(const eng::Scene& s) {
     long long area = 0;
-    for (auto& r : scene->draw(s, {pixels.argb.data(), pixels.width, pixels.height, pixels.width}, fresh))
-      area += r.area();
+    for (auto& r : scene->draw(s, {pixels.argb.data(), pixels.width, pixels.height, pixels.width})) area += r.area();
     return static_cast<double>(area) / (static_cast<double>(pixels.width) * pixels.height);
   }
   eng::desktop::Bitmap pixels;
@@ -51,7 +50,7 @@ struct Offscreen {
 
 // Frames from the state `setup` reaches; `again` (when given) is run whenever
 // nothing moves any more, so that every measured frame has something moving.
-void frame(benchmark::State& state, const char* setup, const char* again = nullptr, bool fresh = false) {
+void frame(benchmark::State& state, const char* setup, const char* again = nullptr) {
   Game game;
   std::ostringstream out;
   vk::ScriptRunner runner(game.session, {game.audio, game.log, game.web}, out);
@@ -68,7 +67,7 @@ void frame(benchmark::State& state, const char* setup, const char* again = nullp
       state.ResumeTiming();
     }
     game.session.frame(1.0 / 60);
-    redrawn += screen.draw(game.session.engine().scene(), fresh);
+    redrawn += screen.draw(game.session.engine().scene());
   }
   state.counters["redrawn"] = benchmark::Counter(redrawn, benchmark::Counter::kAvgIterations);
 }
@@ -84,10 +83,10 @@ void BM_FrameCloseUpFade(benchmark::State& s) {
   frame(s, "tap ButtonStart\nwait 0.2\ntap Room1_Panel_0_cage_Button\n",
         "tap Button_home\nwait 0.5\ntap Home_YES\nwait 1\ntap ButtonStart\nwait 0.2\ntap Room1_Panel_0_cage_Button\n");
 }
-// Every pixel drawn again (a new window surface, a view change).
-void BM_FrameRoomWhole(benchmark::State& s) { frame(s, "tap ButtonStart\nwait 1.4\n", nullptr, true); }
+// Sliding to the next view: every pixel changes in every frame.
+void BM_FrameViewSlide(benchmark::State& s) { frame(s, "tap ButtonStart\nwait 1.4\n", "tap ArrowRight\n"); }
 BENCHMARK(BM_FrameTitle)->Apply(sizes);
-BENCHMARK(BM_FrameRoomWhole)->Apply(sizes);
+BENCHMARK(BM_FrameViewSlide)->Apply(sizes);
 BENCHMARK(BM_FrameRoom)->Apply(sizes);
 BENCHMARK(BM_FrameCloseUpFade)->Apply(sizes);
 
