@@ -1,10 +1,8 @@
-// One frame of the real scene at 1080×1920: the engine's update, then the
-// drawing on the software renderer (the slowest renderer the game may get).
+// One frame of the real scene at 540×960 and 1080×1920: the engine's update,
+// then the drawing into memory pixels as the window draws.
 // Also the pieces that run once: laying out a long hint, rendering the clips.
 
 #include <benchmark/benchmark.h>
-
-#include <SDL.h>
 
 #include <memory>
 #include <sstream>
@@ -12,10 +10,10 @@
 
 #include "Script.h"
 #include "Session.h"
+#include "audio/Synth.h"
 #include "desktop/Fonts.h"
 #include "desktop/LineBreak.h"
 #include "desktop/Renderer.h"
-#include "audio/Synth.h"
 
 namespace {
 
@@ -25,49 +23,72 @@ struct Game {
   eng::RecordingAudio audio;
   eng::RecordingLog log;
   eng::RecordingWebOpener web;
-  vk::Session session{{kAssets + "/Scene/scene.json", "memory", 60}, audio, log, web};
+  vk::Session session{{kAssets + "/Scene/scene.json", {}, 60}, audio, log, web};
 };
 
 struct Offscreen {
-  explicit Offscreen(int w, int h) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer = SDL_CreateSoftwareRenderer(surface);
+  Offscreen(int w, int h) {
+    pixels.width = w;
+    pixels.height = h;
+    pixels.argb.assign(static_cast<size_t>(w) * h, 0);
     std::string error;
     eng::desktop::findJapaneseFont(font, error);
     fonts = std::make_unique<eng::desktop::FontCache>(font);
-    scene = std::make_unique<eng::desktop::SceneRenderer>(renderer, kAssets, *fonts);
+    scene = std::make_unique<eng::desktop::SceneRenderer>(kAssets, *fonts);
   }
-  ~Offscreen() {
-    scene.reset();
-    fonts.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+  // The share of the frame redrawn.
+  double draw(const eng::Scene& s) {
+    long long area = 0;
+    for (auto& r : scene->draw(s, {pixels.argb.data(), pixels.width, pixels.height, pixels.width})) area += r.area();
+    return static_cast<double>(area) / (static_cast<double>(pixels.width) * pixels.height);
   }
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
+  eng::desktop::Bitmap pixels;
   eng::desktop::FontChoice font;
   std::unique_ptr<eng::desktop::FontCache> fonts;
   std::unique_ptr<eng::desktop::SceneRenderer> scene;
 };
 
-void frame(benchmark::State& state, const char* setup) {
+// Frames from the state `setup` reaches; `again` (when given) is run whenever
+// nothing moves any more, so that every measured frame has something moving.
+void frame(benchmark::State& state, const char* setup, const char* again = nullptr) {
   Game game;
   std::ostringstream out;
   vk::ScriptRunner runner(game.session, {game.audio, game.log, game.web}, out);
   std::istringstream in(setup);
   runner.run(in);
-  Offscreen screen(1080, 1920);
-  screen.scene->draw(game.session.engine().scene());  // warm the raster caches
+  Offscreen screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  screen.draw(game.session.engine().scene());  // warm the raster caches
+  double redrawn = 0;
   for (auto _ : state) {
+    if (again && !game.session.engine().animating()) {
+      state.PauseTiming();
+      std::istringstream more(again);
+      runner.run(more);
+      state.ResumeTiming();
+    }
     game.session.frame(1.0 / 60);
-    screen.scene->draw(game.session.engine().scene());
+    redrawn += screen.draw(game.session.engine().scene());
   }
+  state.counters["redrawn"] = benchmark::Counter(redrawn, benchmark::Counter::kAvgIterations);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 }
 
 void BM_FrameTitle(benchmark::State& s) { frame(s, "wait 3\n"); }
 void BM_FrameRoom(benchmark::State& s) { frame(s, "tap ButtonStart\nwait 1.4\n"); }
-BENCHMARK(BM_FrameTitle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameRoom)->Unit(benchmark::kMillisecond);
+// The cage close-up while the new game's fade from black still runs.
+void BM_FrameCloseUpFade(benchmark::State& s) {
+  frame(s, "tap ButtonStart\nwait 0.2\ntap Room1_Panel_0_cage_Button\n",
+        "tap Button_home\nwait 0.5\ntap Home_YES\nwait 1\ntap ButtonStart\nwait 0.2\ntap Room1_Panel_0_cage_Button\n");
+}
+// Sliding to the next view: every pixel changes in every frame.
+void BM_FrameViewSlide(benchmark::State& s) { frame(s, "tap ButtonStart\nwait 1.4\n", "tap ArrowRight\n"); }
+BENCHMARK(BM_FrameTitle)->Apply(sizes);
+BENCHMARK(BM_FrameViewSlide)->Apply(sizes);
+BENCHMARK(BM_FrameRoom)->Apply(sizes);
+BENCHMARK(BM_FrameCloseUpFade)->Apply(sizes);
 
 void BM_LayoutLongHint(benchmark::State& state) {
   eng::desktop::FontChoice font;

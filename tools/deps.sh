@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, if any are missing.
-# Usage: tools/deps.sh [build|web|package|test]
+# Usage: tools/deps.sh [build|web|package|test|bench]
 #   build: the desktop game; web: the browser build (tools/web.sh);
 #   package adds what tools/package.sh needs; test: all of them, and what the
-#   tests and their browser need.
+#   tests and their browser need; bench: what bench/compare.sh needs (the
+#   engine it compares with), never used by CI.
 set -euo pipefail
 
 web_packages=(
@@ -27,6 +28,8 @@ if [ "$mode" = package ] || [ "$mode" = test ]; then
   packages+=(dpkg-dev file desktop-file-utils appstream)
 fi
 case "$mode" in
+  # LÖVE is the comparison in bench/compare.sh, which python3 times.
+  bench) packages+=(libbenchmark-dev xvfb xauth love python3) ;;
   web) packages=("${web_packages[@]}") ;;
   # xdotool and openbox: keys and full screen through a real window manager
   # on xvfb. The browser test drives Debian's chromium with playwright-core (npm).

@@ -99,22 +99,31 @@ FontCache::FontCache(FontChoice choice) : choice_(std::move(choice)) {
 }
 
 FontCache::~FontCache() {
-  for (auto& [px, f] : faces_) TTF_CloseFont(f);
+  if (face_) TTF_CloseFont(face_);
 }
 
 TTF_Font* FontCache::face(int px) {
   px = std::clamp(px, 1, 1000);
-  auto it = faces_.find(px);
-  if (it != faces_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(choice_.file.c_str(), px, choice_.index);
-  if (!f) {
-    error_ = "cannot open the font " + choice_.file + ": " + TTF_GetError();
-    return nullptr;
+  if (!face_ && !failed_) {
+    face_ = TTF_OpenFontIndex(choice_.file.c_str(), px, choice_.index);
+    if (!face_) {
+      failed_ = true;
+      error_ = "cannot open the font " + choice_.file + ": " + TTF_GetError();
+      return nullptr;
+    }
+    // Light hinting keeps kana shapes close to the designed outlines.
+    TTF_SetFontHinting(face_, TTF_HINTING_LIGHT);
+    size_ = px;
   }
-  // Light hinting keeps kana shapes close to the designed outlines.
-  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  faces_[px] = f;
-  return f;
+  if (!face_) return nullptr;
+  if (px != size_) {
+    if (TTF_SetFontSize(face_, px) != 0) {
+      error_ = "cannot size the font " + choice_.file + ": " + TTF_GetError();
+      return nullptr;
+    }
+    size_ = px;
+  }
+  return face_;
 }
 
 int FontCache::width(const std::string& utf8, int px) {

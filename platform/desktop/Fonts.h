@@ -1,8 +1,7 @@
 #pragma once
 // The Japanese font, found at run time with fontconfig and checked for
-// Japanese glyphs, and SDL2_ttf faces of it by pixel size.
+// Japanese glyphs, and one SDL2_ttf face of it, sized for each use.
 
-#include <map>
 #include <string>
 
 typedef struct _TTF_Font TTF_Font;
@@ -28,8 +27,9 @@ class FontCache {
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
-  // The face at `px` pixels per em (clamped to 1..1000); null if it cannot be
-  // opened, with the reason in error().
+  // The face set to `px` pixels per em (clamped to 1..1000), valid until the
+  // next call; null if it cannot be opened, with the reason in error(). One
+  // face serves every size: a CJK face costs megabytes each.
   TTF_Font* face(int px);
   // Width in pixels of a UTF-8 run at `px`.
   int width(const std::string& utf8, int px);
@@ -38,7 +38,9 @@ class FontCache {
 
  private:
   FontChoice choice_;
-  std::map<int, TTF_Font*> faces_;
+  TTF_Font* face_ = nullptr;
+  int size_ = 0;
+  bool failed_ = false;
   std::string error_;
 };
 

@@ -24,9 +24,9 @@ void unpremultiply(uint32_t* px, size_t n) {
 
 namespace {
 
-// Draws with `paint` on a cleared ARGB32 surface and returns straight pixels.
+// Draws with `paint` on a cleared ARGB32 surface.
 template <class F>
-Bitmap withCairo(int w, int h, F&& paint) {
+Bitmap withCairo(int w, int h, Alpha alpha, F&& paint) {
   Bitmap b;
   if (w <= 0 || h <= 0) return b;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -45,14 +45,14 @@ Bitmap withCairo(int w, int h, F&& paint) {
   const int stride = cairo_image_surface_get_stride(s);
   for (int y = 0; y < h; ++y) std::memcpy(&b.argb[static_cast<size_t>(y) * w], data + y * stride, w * 4);
   cairo_surface_destroy(s);
-  unpremultiply(b.argb.data(), b.argb.size());
+  if (alpha == Alpha::Straight) unpremultiply(b.argb.data(), b.argb.size());
   return b;
 }
 
 }  // namespace
 
 Bitmap rasterizeShape(Shape shape, int w, int h, float radius) {
-  return withCairo(w, h, [&](cairo_t* cr) {
+  return withCairo(w, h, Alpha::Premultiplied, [&](cairo_t* cr) {
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
     if (shape == Shape::Ellipse) {
       cairo_save(cr);
@@ -88,12 +88,20 @@ std::unique_ptr<SvgImage> SvgImage::load(const std::string& file, std::string& e
   return img;
 }
 
+std::unique_ptr<SvgImage> SvgImage::parse(const char* svg) {
+  RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg), std::strlen(svg), nullptr);
+  if (!h) return nullptr;
+  std::unique_ptr<SvgImage> img(new SvgImage);
+  img->handle_ = h;
+  return img;
+}
+
 SvgImage::~SvgImage() {
   if (handle_) g_object_unref(static_cast<RsvgHandle*>(handle_));
 }
 
-Bitmap SvgImage::rasterize(int w, int h) const {
-  return withCairo(w, h, [&](cairo_t* cr) {
+Bitmap SvgImage::rasterize(int w, int h, Alpha alpha) const {
+  return withCairo(w, h, alpha, [&](cairo_t* cr) {
     const RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
     GError* err = nullptr;
     if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(handle_), cr, &viewport, &err) && err) g_error_free(err);

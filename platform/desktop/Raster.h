@@ -1,6 +1,7 @@
 #pragma once
-// Rasterizing vector art and filled shapes with cairo (and librsvg) into
-// straight-alpha ARGB pixels, the form SDL textures blend with.
+// Rasterizing vector art and filled shapes with cairo (and librsvg) into ARGB
+// pixels: premultiplied (cairo's own form, what the drawing blends with) or
+// straight.
 
 #include <cstdint>
 #include <memory>
@@ -13,13 +14,16 @@ namespace eng::desktop {
 
 struct Bitmap {
   int width = 0, height = 0;
-  std::vector<uint32_t> argb;  // straight alpha, 0xAARRGGBB, rows top to bottom
+  std::vector<uint32_t> argb;  // 0xAARRGGBB, rows top to bottom
 };
 
-// Cairo keeps premultiplied colour; SDL blends straight alpha.
+enum class Alpha { Premultiplied, Straight };
+
+// Premultiplied pixels to straight alpha, in place.
 void unpremultiply(uint32_t* pixels, size_t count);
 
-// A white shape filling width×height pixels (anti-aliased edges), to be tinted.
+// A white shape filling width×height pixels (anti-aliased edges), to be
+// tinted; premultiplied.
 Bitmap rasterizeShape(Shape shape, int width, int height, float cornerRadiusPx);
 
 // One parsed vector picture, rasterized at any size.
@@ -27,12 +31,14 @@ class SvgImage {
  public:
   // Null with a message naming the file when it cannot be read or parsed.
   static std::unique_ptr<SvgImage> load(const std::string& file, std::string& error);
+  // From SVG text (pictures built into the binary); null when it cannot parse.
+  static std::unique_ptr<SvgImage> parse(const char* svg);
   ~SvgImage();
   SvgImage(const SvgImage&) = delete;
   SvgImage& operator=(const SvgImage&) = delete;
 
   // The picture fitted into width×height pixels (its own aspect kept).
-  Bitmap rasterize(int width, int height) const;
+  Bitmap rasterize(int width, int height, Alpha alpha = Alpha::Straight) const;
 
  private:
   SvgImage() = default;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "desktop/LineBreak.h"
@@ -15,26 +16,31 @@ namespace {
 
 // Raster sizes are capped so that a huge scale cannot exhaust memory.
 constexpr int kMaxRaster = 4096;
-// Cached textures unused for this many draws are released (old window sizes,
+// Cached pictures unused for this many draws are released (old window sizes,
 // the sizes passed through during a scale tween).
 constexpr uint64_t kKeepDraws = 30;
+// More changed rectangles than this are redrawn as their bounding box.
+constexpr size_t kMaxDamage = 8;
 
 uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 float length(float x, float y) { return std::sqrt(x * x + y * y); }
 
+Canvas canvasOf(Bitmap& b) { return {b.argb.data(), b.width, b.height, b.width}; }
+
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string assetRoot, FontCache& fonts)
-    : renderer_(renderer),
-      assetRoot_(std::move(assetRoot)),
+bool SceneRenderer::Op::operator==(const Op& o) const {
+  return kind == o.kind && flipX == o.flipX && flipY == o.flipY && tint == o.tint && id == o.id && rect == o.rect &&
+         clip == o.clip && (kind != Warp || std::memcmp(inverse, o.inverse, sizeof inverse) == 0);
+}
+
+SceneRenderer::SceneRenderer(std::string assetRoot, FontCache& fonts)
+    : assetRoot_(std::move(assetRoot)),
       fonts_(fonts),
       layouts_(&breakLines, [this](const std::string& s, int px) { return static_cast<float>(fonts_.width(s, px)); }) {}
 
-SceneRenderer::~SceneRenderer() {
-  for (auto& [k, c] : rasters_) SDL_DestroyTexture(c.texture);
-  for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
-}
+SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::warnOnce(const std::string& m) {
   if (std::find(warned_.begin(), warned_.end(), m) != warned_.end()) return;
@@ -42,25 +48,135 @@ void SceneRenderer::warnOnce(const std::string& m) {
   warnings_.push_back(m);
 }
 
-void SceneRenderer::draw(const Scene& scene) {
+std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool fresh) {
   ++drawCount_;
-  SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+  const bool resized = target.width != outW_ || target.height != outH_;
+  outW_ = target.width;
+  outH_ = target.height;
   letterbox_ = Letterbox::fit(outW_, outH_, scene.designWidth, scene.designHeight);
 
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  // Nothing is drawn outside the design area: the bars stay black.
-  const SDL_Rect area{static_cast<int>(letterbox_.offsetX), static_cast<int>(letterbox_.offsetY),
-                      static_cast<int>(std::lround(scene.designWidth * letterbox_.scale)),
-                      static_cast<int>(std::lround(scene.designHeight * letterbox_.scale))};
-  SDL_RenderSetClipRect(renderer_, &area);
+  ops_.clear();
+  // The bars stay black; nothing is drawn outside the design area.
+  clip_ = target.bounds();
+  Op clear;
+  clear.rect = clip_;
+  clear.clip = clip_;
+  clear.tint = {0, 0, 0, 255};
+  ops_.push_back(clear);
+  const int ax = static_cast<int>(letterbox_.offsetX), ay = static_cast<int>(letterbox_.offsetY);
+  clip_ = IRect{ax, ay, ax + static_cast<int>(std::lround(scene.designWidth * letterbox_.scale)),
+                ay + static_cast<int>(std::lround(scene.designHeight * letterbox_.scale))} &
+          target.bounds();
 
   const Affine toPixels = letterbox_.pixelsFromWorld();
   for (const Object* o : scene.treeOrder())
     if (o->visible() && (o->image || o->label)) drawObject(*o, toPixels);
+  if (mark_.svg) {
+    const int size = std::max(12, static_cast<int>(std::lround(mark_.size * letterbox_.scale)));
+    auto it = svgs_.find(mark_.svg);
+    if (it == svgs_.end()) it = svgs_.emplace(mark_.svg, SvgImage::parse(mark_.svg)).first;
+    const SvgImage* svg = it->second.get();
+    if (svg) {
+      if (Cached* c = raster(std::string("mark:") + mark_.svg, size, size,
+                             [&] { return svg->rasterize(size, size, Alpha::Premultiplied); })) {
+        const Vec2 at = letterbox_.toPixels(mark_.centre);
+        Op op;
+        op.kind = Op::Blit;
+        op.id = c->id;
+        op.bitmap = &c->bitmap;
+        const int x = static_cast<int>(std::lround(at.x)) - size / 2,
+                  y = static_cast<int>(std::lround(at.y)) - size / 2;
+        op.rect = {x, y, x + size, y + size};
+        op.clip = clip_;
+        ops_.push_back(op);
+      }
+    }
+  }
+
+  if (resized) {
+    layer_ = {};
+    layerOps_ = 0;
+    fresh = true;
+  }
+  // The layer keeps the unchanged operations at the bottom, so that a fade or
+  // a moving piece is drawn over it without redrawing what lies under it.
+  size_t same = 0;
+  while (same < ops_.size() && same < last_.size() && ops_[same] == last_[same]) ++same;
+  if (same < layerOps_) layerOps_ = 0;
+  Canvas layer = canvasOf(layer_);
+  if (same > layerOps_) {
+    if (layer_.width != outW_ || layer_.height != outH_) {
+      layer_.width = outW_;
+      layer_.height = outH_;
+      layer_.argb.assign(static_cast<size_t>(outW_) * outH_, 0);
+      layer = canvasOf(layer_);
+    }
+    for (size_t i = layerOps_; i < same; ++i) run(layer, ops_[i], layer.bounds());
+    layerOps_ = same;
+  }
+
+  std::vector<IRect> changed = damage(fresh);
+  for (const IRect& r : changed) {
+    if (layerOps_ > 0) copyRect(target, layer, r);
+    for (size_t i = layerOps_; i < ops_.size(); ++i)
+      if (!(ops_[i].bounds() & r).empty()) run(target, ops_[i], r);
+  }
+  std::swap(last_, ops_);
   evict();
+  return changed;
+}
+
+// Where this draw's operations differ from the last draw's: the bounds of the
+// operations between their common beginning and common end. Elsewhere every
+// pixel is covered by the same operations in the same order.
+std::vector<IRect> SceneRenderer::damage(bool all) {
+  if (all || last_.empty()) return {IRect{0, 0, outW_, outH_}};
+  size_t head = 0;
+  while (head < ops_.size() && head < last_.size() && ops_[head] == last_[head]) ++head;
+  size_t tail = 0;
+  while (tail < ops_.size() - head && tail < last_.size() - head &&
+         ops_[ops_.size() - 1 - tail] == last_[last_.size() - 1 - tail])
+    ++tail;
+  std::vector<IRect> rects;
+  auto add = [&](IRect r) {
+    r = r & IRect{0, 0, outW_, outH_};
+    if (r.empty()) return;
+    // Merge with any it touches, until none does.
+    for (size_t i = 0; i < rects.size();) {
+      const IRect& o = rects[i];
+      if (r.x0 <= o.x1 && o.x0 <= r.x1 && r.y0 <= o.y1 && o.y0 <= r.y1) {
+        r = r | o;
+        rects.erase(rects.begin() + static_cast<long>(i));
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    rects.push_back(r);
+  };
+  for (size_t i = head; i < ops_.size() - tail; ++i) add(ops_[i].bounds());
+  for (size_t i = head; i < last_.size() - tail; ++i) add(last_[i].bounds());
+  if (rects.size() > kMaxDamage) {
+    IRect box;
+    for (const IRect& r : rects) box = box | r;
+    rects = {box};
+  }
+  return rects;
+}
+
+void SceneRenderer::run(Canvas& c, const Op& op, const IRect& within) const {
+  const IRect clip = op.clip & within;
+  switch (op.kind) {
+    case Op::Fill:
+      fillRect(c, clip, op.rect, op.tint);
+      break;
+    case Op::Blit:
+      blit(c, clip, *op.bitmap, op.rect, op.flipX, op.flipY, op.tint);
+      break;
+    case Op::Warp:
+      warp(c, clip, op.rect, op.inverse, op.bitmap, op.tint);
+      break;
+  }
 }
 
 void SceneRenderer::drawObject(const Object& o, const Affine& toPixels) {
@@ -77,55 +193,54 @@ void SceneRenderer::drawObject(const Object& o, const Affine& toPixels) {
   if (o.label && o.label->enabled && !o.label->text.empty()) drawLabel(o, m);
 }
 
-void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, SDL_Texture* tex, Color c, int texW,
-                         int texH) {
+void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, const Cached* tex, Color c) {
   // Corners top-left, top-right, bottom-right, bottom-left (local y is up).
   const Vec2 p[4] = {m.apply({cx - w / 2, cy + h / 2}), m.apply({cx + w / 2, cy + h / 2}),
                      m.apply({cx + w / 2, cy - h / 2}), m.apply({cx - w / 2, cy - h / 2})};
-  const SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
-  if (col.a == 0) return;
+  Op op;
+  op.tint = {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+  if (op.tint.a == 0) return;
+  op.clip = clip_;
+  if (tex) {
+    op.id = tex->id;
+    op.bitmap = &tex->bitmap;
+  }
   // Unrotated art whose raster matches its pixel size goes on whole pixels,
-  // one texel per pixel (no resampling blur), and through the renderer's
-  // plain copy, much faster than triangles on the software renderer.
+  // one source pixel per pixel (no resampling blur).
   if (std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f) {
     const float left = std::round(std::min(p[0].x, p[1].x)), top = std::round(std::min(p[0].y, p[3].y));
     float right = std::round(std::max(p[0].x, p[1].x)), bottom = std::round(std::max(p[0].y, p[3].y));
-    if (tex && texW > 0 && std::abs((right - left) - texW) <= 1 && std::abs((bottom - top) - texH) <= 1) {
-      right = left + texW;
-      bottom = top + texH;
+    if (tex) {
+      const int tw = tex->bitmap.width, th = tex->bitmap.height;
+      if (std::abs((right - left) - tw) <= 1 && std::abs((bottom - top) - th) <= 1) {
+        right = left + tw;
+        bottom = top + th;
+      }
     }
-    const SDL_FRect dst{left, top, right - left, bottom - top};
-    if (dst.w <= 0 || dst.h <= 0) return;
-    if (!tex) {
-      SDL_SetRenderDrawBlendMode(renderer_, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
-      SDL_RenderFillRectF(renderer_, &dst);
-      return;
-    }
-    const int flip = (p[0].x > p[1].x ? SDL_FLIP_HORIZONTAL : 0) | (p[0].y > p[3].y ? SDL_FLIP_VERTICAL : 0);
-    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(tex, col.a);
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    op.rect = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+    if (op.rect.empty()) return;
+    op.kind = tex ? Op::Blit : Op::Fill;
+    op.flipX = p[0].x > p[1].x;
+    op.flipY = p[0].y > p[3].y;
+    ops_.push_back(op);
     return;
   }
-  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, col, {uv[i][0], uv[i][1]}};
-  static const int idx[6] = {0, 1, 2, 0, 2, 3};
-  if (tex) {
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-  }
-  SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
-}
-
-SDL_Texture* SceneRenderer::upload(const Bitmap& b) {
-  if (b.width <= 0 || b.height <= 0) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, b.width, b.height);
-  if (!t) return nullptr;
-  SDL_UpdateTexture(t, nullptr, b.argb.data(), b.width * 4);
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  return t;
+  // Any other parallelogram: pixels are mapped back to the unit square
+  // spanned from the top-left corner by the top and left edges.
+  const float ux = p[1].x - p[0].x, uy = p[1].y - p[0].y, vx = p[3].x - p[0].x, vy = p[3].y - p[0].y;
+  const float det = ux * vy - uy * vx;
+  if (std::abs(det) < 1e-6f) return;
+  op.kind = Op::Warp;
+  op.inverse[0] = vy / det, op.inverse[1] = -uy / det;
+  op.inverse[2] = -vx / det, op.inverse[3] = ux / det;
+  op.inverse[4] = -(op.inverse[0] * p[0].x + op.inverse[2] * p[0].y);
+  op.inverse[5] = -(op.inverse[1] * p[0].x + op.inverse[3] * p[0].y);
+  float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+  for (const Vec2& q : p)
+    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  op.rect = {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1)),
+             static_cast<int>(std::ceil(y1))};
+  ops_.push_back(op);
 }
 
 SceneRenderer::Cached* SceneRenderer::raster(const std::string& key, int w, int h,
@@ -134,13 +249,12 @@ SceneRenderer::Cached* SceneRenderer::raster(const std::string& key, int w, int 
   auto it = rasters_.find(k);
   if (it == rasters_.end()) {
     Cached c;
-    c.texture = upload(make());
-    c.width = w;
-    c.height = h;
-    it = rasters_.emplace(k, c).first;
+    c.bitmap = make();
+    c.id = nextId_++;
+    it = rasters_.emplace(k, std::move(c)).first;
   }
   it->second.lastUsed = drawCount_;
-  return it->second.texture ? &it->second : nullptr;
+  return it->second.bitmap.width > 0 ? &it->second : nullptr;
 }
 
 void SceneRenderer::drawImage(const Object& o, const Affine& m) {
@@ -160,18 +274,18 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
     }
     if (!sit->second) return;
     const SvgImage* svg = sit->second.get();
-    if (Cached* c = raster("svg:" + img.svg, w, h, [&] { return svg->rasterize(w, h); }))
-      quad(m, 0, 0, o.size.x, o.size.y, c->texture, img.tint, c->width, c->height);
+    if (Cached* c = raster("svg:" + img.svg, w, h, [&] { return svg->rasterize(w, h, Alpha::Premultiplied); }))
+      quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
     return;
   }
   if (img.shape == Shape::Rect) {
-    quad(m, 0, 0, o.size.x, o.size.y, nullptr, img.tint, 0, 0);
+    quad(m, 0, 0, o.size.x, o.size.y, nullptr, img.tint);
     return;
   }
   const float radiusPx = img.cornerRadius * std::min(sx, sy);
   const std::string key = img.shape == Shape::Ellipse ? "ellipse" : "round:" + std::to_string(std::lround(radiusPx));
   if (Cached* c = raster(key, w, h, [&] { return rasterizeShape(img.shape, w, h, radiusPx); }))
-    quad(m, 0, 0, o.size.x, o.size.y, c->texture, img.tint, c->width, c->height);
+    quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
 }
 
 const std::vector<std::string>& SceneRenderer::layout(const Label& label, float boxWidth) {
@@ -183,22 +297,29 @@ SceneRenderer::Cached* SceneRenderer::text(const std::string& line, int px) {
   auto it = texts_.find(k);
   if (it == texts_.end()) {
     Cached c;
+    c.id = nextId_++;
     if (TTF_Font* f = fonts_.face(px)) {
-      // White glyphs, tinted when drawn, so one texture serves every colour.
+      // White glyphs, tinted when drawn, so one picture serves every colour.
       if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255})) {
-        c.texture = SDL_CreateTextureFromSurface(renderer_, s);
-        if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-        c.width = s->w;
-        c.height = s->h;
+        if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+          c.bitmap.width = argb->w;
+          c.bitmap.height = argb->h;
+          c.bitmap.argb.resize(static_cast<size_t>(argb->w) * argb->h);
+          for (int y = 0; y < argb->h; ++y)
+            std::memcpy(&c.bitmap.argb[static_cast<size_t>(y) * argb->w],
+                        static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch, argb->w * 4);
+          premultiply(c.bitmap.argb.data(), c.bitmap.argb.size());
+          SDL_FreeSurface(argb);
+        }
         SDL_FreeSurface(s);
       }
     } else {
       warnOnce(fonts_.error());
     }
-    it = texts_.emplace(k, c).first;
+    it = texts_.emplace(k, std::move(c)).first;
   }
   it->second.lastUsed = drawCount_;
-  return it->second.texture ? &it->second : nullptr;
+  return it->second.bitmap.width > 0 ? &it->second : nullptr;
 }
 
 void SceneRenderer::drawLabel(const Object& o, const Affine& m) {
@@ -214,18 +335,14 @@ void SceneRenderer::drawLabel(const Object& o, const Affine& m) {
     if (lines[i].empty()) continue;
     Cached* c = text(lines[i], px);
     if (!c) continue;
-    const float w = c->width / sy, h = c->height / sy;
+    const float w = c->bitmap.width / sy, h = c->bitmap.height / sy;
     const Vec2 at = text::lineCentre(l, o.size.x, i, lines.size(), w);
-    quad(m, at.x, at.y, w, h, c->texture, l.color, c->width, c->height);
+    quad(m, at.x, at.y, w, h, c, l.color);
   }
 }
 
 void SceneRenderer::evict() {
-  auto stale = [this](const auto& entry) {
-    if (drawCount_ - entry.second.lastUsed <= kKeepDraws) return false;
-    SDL_DestroyTexture(entry.second.texture);
-    return true;
-  };
+  auto stale = [this](const auto& entry) { return drawCount_ - entry.second.lastUsed > kKeepDraws; };
   std::erase_if(rasters_, stale);
   std::erase_if(texts_, stale);
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Draws a scene on an SDL renderer: letterboxed, objects in tree order through
-// their world transforms, images as tinted shapes or vector art rasterized at
-// the pixels they cover, labels laid out with Japanese line breaking.
+// Draws a scene into memory pixels: letterboxed, objects in tree order
+// through their world transforms, images as tinted shapes or vector art
+// rasterized at the pixels they cover, labels laid out with Japanese line
+// breaking. Each draw is first a list of operations; only the rectangles where
+// it differs from the last draw's list are redrawn, from a cached layer that
+// holds the operations that have not changed since the draw before.
 
 #include <cstdint>
 #include <functional>
@@ -13,27 +16,34 @@
 #include <vector>
 
 #include "core/Letterbox.h"
+#include "desktop/Canvas.h"
 #include "desktop/Fonts.h"
 #include "desktop/Raster.h"
 #include "scene/Scene.h"
 #include "text/LabelLayout.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
-
 namespace eng::desktop {
+
+// A picture drawn over the scene at a place of the design area (the mute mark).
+struct Mark {
+  const char* svg = nullptr;  // SVG text; null: no mark
+  Vec2 centre;                // screen design units
+  float size = 0;             // design units
+};
 
 class SceneRenderer {
  public:
   // `assetRoot` is the folder that image paths are relative to.
-  SceneRenderer(SDL_Renderer* renderer, std::string assetRoot, FontCache& fonts);
+  SceneRenderer(std::string assetRoot, FontCache& fonts);
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // Clears and draws the whole frame at the renderer's output size; does not
-  // present.
-  void draw(const Scene& scene);
+  // Draws the frame into `target`, which holds the last frame drawn unless
+  // `fresh`. Returns the rectangles that changed (the whole target when fresh
+  // or resized).
+  std::vector<IRect> draw(const Scene& scene, Canvas target, bool fresh = false);
+  void setMark(const Mark& mark) { mark_ = mark; }
   const Letterbox& letterbox() const { return letterbox_; }
 
   // Problems met while drawing (an unreadable picture), each reported once.
@@ -46,27 +56,45 @@ class SceneRenderer {
 
  private:
   struct Cached {
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
+    Bitmap bitmap;  // premultiplied
+    uint64_t id = 0;
     uint64_t lastUsed = 0;
+  };
+  struct Op {
+    enum Kind : uint8_t { Fill, Blit, Warp } kind = Fill;
+    bool flipX = false, flipY = false;
+    Rgba tint;
+    uint64_t id = 0;                 // the picture's cache id (0: plain colour)
+    const Bitmap* bitmap = nullptr;  // not compared: the id says which
+    IRect rect, clip;                // Warp: rect is the bounding box
+    float inverse[6] = {};
+    bool operator==(const Op& o) const;
+    IRect bounds() const { return rect & clip; }
   };
   void drawObject(const Object& o, const Affine& toPixels);
   void drawImage(const Object& o, const Affine& m);
   void drawLabel(const Object& o, const Affine& m);
   // Draws the local rectangle centred at (cx, cy) of size w×h through m.
-  void quad(const Affine& m, float cx, float cy, float w, float h, SDL_Texture* tex, Color c, int texW, int texH);
-  SDL_Texture* upload(const Bitmap& b);
+  void quad(const Affine& m, float cx, float cy, float w, float h, const Cached* tex, Color c);
   Cached* raster(const std::string& key, int w, int h, const std::function<Bitmap()>& make);
   Cached* text(const std::string& line, int px);
+  void run(Canvas& c, const Op& op, const IRect& clip) const;
+  std::vector<IRect> damage(bool all);
   void evict();
   void warnOnce(const std::string& message);
 
-  SDL_Renderer* renderer_;
   std::string assetRoot_;
   FontCache& fonts_;
   Letterbox letterbox_;
   int outW_ = 0, outH_ = 0;
-  uint64_t drawCount_ = 0;
+  uint64_t drawCount_ = 0, nextId_ = 1;
+  IRect clip_;
+  Mark mark_;
+
+  std::vector<Op> ops_, last_;
+  // The layer under the changing operations: last_[0, layerOps_) drawn.
+  Bitmap layer_;
+  size_t layerOps_ = 0;
 
   std::map<std::string, std::unique_ptr<SvgImage>> svgs_;  // null: failed to load
   std::map<std::tuple<std::string, int, int>, Cached> rasters_;

@@ -1,6 +1,5 @@
 #include "desktop/Screenshot.h"
 
-#include <SDL.h>
 #include <cairo.h>
 
 #include <cstring>
@@ -23,25 +22,12 @@ bool renderFrame(const Scene& scene, const std::string& assetRoot, int w, int h,
   out.width = w;
   out.height = h;
   out.argb.assign(static_cast<size_t>(w) * h, 0);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(out.argb.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-  if (!r) {
-    error = std::string("cannot create the software renderer: ") + SDL_GetError();
-    if (surface) SDL_FreeSurface(surface);
-    return false;
-  }
   {
     FontCache fonts(font);
-    SceneRenderer renderer(r, assetRoot, fonts);
-    renderer.draw(scene);
-    SDL_RenderPresent(r);
+    SceneRenderer renderer(assetRoot, fonts);
+    renderer.draw(scene, Canvas{out.argb.data(), w, h, w}, true);
     for (auto& warning : renderer.takeWarnings()) std::cerr << "vornick: " << warning << '\n';
   }
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(surface);
-  // Every pixel is opaque (the frame starts black); blending leaves the
-  // destination's alpha as it likes, so make it say so.
-  for (uint32_t& p : out.argb) p |= 0xFF000000u;
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A PNG of a scene drawn by the same code as the window, on SDL's software
-// renderer into memory (no window or display needed). The PNG is written by
+// A PNG of a scene drawn by the same code as the window, into memory (no
+// window or display needed). The PNG is written by
 // cairo (cairo_surface_write_to_png).
 
 #include <string>

@@ -6,9 +6,11 @@
 
 namespace eng::desktop {
 
-SdlAudio::SdlAudio(const std::vector<std::string>& clipFiles) : clips_(renderAll(loadRecipes(clipFiles))) {}
+SdlAudio::SdlAudio(const std::vector<std::string>& clipFiles)
+    : rendering_([this, recipes = loadRecipes(clipFiles)] { clips_ = renderAll(recipes); }) {}
 
 SdlAudio::~SdlAudio() {
+  ready();
   if (device_) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -41,6 +43,15 @@ bool SdlAudio::open() {
   return true;
 }
 
+void SdlAudio::ready() {
+  if (rendering_.joinable()) rendering_.join();
+}
+
+const std::map<std::string, Clip>& SdlAudio::clips() {
+  ready();
+  return clips_;
+}
+
 void SdlAudio::callback(void* self, uint8_t* stream, int bytes) {
   static_cast<SdlAudio*>(self)->mixer_.mix(reinterpret_cast<float*>(stream),
                                            static_cast<size_t>(bytes) / sizeof(float));
@@ -56,6 +67,7 @@ void SdlAudio::locked(F&& f) {
 }
 
 void SdlAudio::play(const SoundSource& src, double fromSeconds) {
+  ready();
   auto it = clips_.find(src.clip());
   if (it == clips_.end()) return;
   const Clip* clip = &it->second;

@@ -1,11 +1,13 @@
 #pragma once
-// The desktop sound backend: every clip rendered from its recipe at start,
+// The desktop sound backend: every clip rendered from its recipe on a worker
+// thread started at construction (the first frame does not wait for it),
 // mixed in SDL's audio callback. Without an audio device the game runs
 // silently and says so once on stderr.
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,7 +19,8 @@ namespace eng::desktop {
 
 class SdlAudio : public AudioBackend {
  public:
-  // Reads and renders every recipe of the clip files; throws ClipError. The
+  // Reads every recipe of the clip files (throws ClipError) and starts
+  // rendering them; the first play or clips() waits for the rendering. The
   // device is opened by open(), so that a test can render without one.
   explicit SdlAudio(const std::vector<std::string>& clipFiles);
   explicit SdlAudio(std::map<std::string, Clip> clips) : clips_(std::move(clips)) {}
@@ -35,14 +38,16 @@ class SdlAudio : public AudioBackend {
   void setMuted(bool muted) override;
   bool muted() const { return muted_; }
 
-  const std::map<std::string, Clip>& clips() const { return clips_; }
+  const std::map<std::string, Clip>& clips();
 
  private:
   static void callback(void* self, uint8_t* stream, int bytes);
+  void ready();
   template <class F>
   void locked(F&& f);
 
   std::map<std::string, Clip> clips_;
+  std::thread rendering_;
   Mixer mixer_;
   uint32_t device_ = 0;
   bool muted_ = false;

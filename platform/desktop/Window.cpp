@@ -80,7 +80,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, const FontChoice&
   failure = Failure::None;
   // Touch is handled as touch: no mouse events made up from fingers.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The window's pixels are filled here and handed to X11 or Wayland as they
+  // are: no OpenGL stack is loaded to present them.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A screen saver may still blank a still screen.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -122,15 +124,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, const FontChoice&
       SDL_FreeSurface(s);
     }
   }
-  w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!w->renderer_) {
-    error = std::string("cannot create a renderer: ") + SDL_GetError();
-    failure = Failure::Other;
-    return nullptr;
-  }
   w->fonts_ = std::make_unique<FontCache>(font);
-  w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, opt.assetRoot, *w->fonts_);
+  w->scene_ = std::make_unique<SceneRenderer>(opt.assetRoot, *w->fonts_);
   if (opt.fullscreen) w->setFullscreen(true);
   return w;
 }
@@ -138,8 +133,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, const FontChoice&
 Window::~Window() {
   scene_.reset();
   fonts_.reset();
-  if (muteTexture_) SDL_DestroyTexture(muteTexture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -159,7 +152,7 @@ int Window::refreshRate() const {
   return 60;
 }
 
-void Window::outputSize(int& w, int& h) const { SDL_GetRendererOutputSize(renderer_, &w, &h); }
+void Window::outputSize(int& w, int& h) const { SDL_GetWindowSizeInPixels(window_, &w, &h); }
 
 void Window::toggleFullscreen() { setFullscreen(!fullscreen_); }
 
@@ -194,51 +187,70 @@ void Window::windowedSize(int& w, int& h) const {
 
 void Window::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
 
-void Window::compose(const Scene& scene) {
-  scene_->draw(scene);
-  if (muteMark_) drawMuteMark();
+void Window::setMuteMark(bool on) {
+  muteMark_ = on;
+  // Top centre of the design area, between the home and hint buttons.
+  scene_->setMark(on ? Mark{kMuteSvg, {450, 75}, 64} : Mark{});
+}
+
+bool Window::compose(const Scene& scene, std::vector<IRect>& changed, bool& all) {
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s) return false;
+  all = exposed_ || s != surface_;
+  surface_ = s;
+  exposed_ = false;
+  const SDL_PixelFormat* f = s->format;
+  const bool direct = f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+  Canvas c{static_cast<uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+  if (!direct) {
+    if (frame_.width != s->w || frame_.height != s->h) {
+      frame_.width = s->w;
+      frame_.height = s->h;
+      frame_.argb.assign(static_cast<size_t>(s->w) * s->h, 0);
+      all = true;
+    }
+    c = {frame_.argb.data(), s->w, s->h, s->w};
+  }
+  changed = scene_->draw(scene, c, all);
+  if (!direct)
+    for (const IRect& r : changed)
+      SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_ARGB8888, c.row(r.y0) + r.x0, c.stride * 4, f->format,
+                        static_cast<uint8_t*>(s->pixels) + r.y0 * s->pitch + r.x0 * f->BytesPerPixel, s->pitch);
   for (auto& w : scene_->takeWarnings()) std::cerr << "vornick: " << w << '\n';
+  return true;
 }
 
 void Window::draw(const Scene& scene) {
-  compose(scene);
-  SDL_RenderPresent(renderer_);
+  std::vector<IRect> changed;
+  bool all = false;
+  if (!compose(scene, changed, all)) return;
+  if (all) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  if (changed.empty()) return;
+  std::vector<SDL_Rect> rects;
+  for (const IRect& r : changed) rects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 bool Window::capture(const Scene& scene, Bitmap& out) {
-  compose(scene);
-  outputSize(out.width, out.height);
+  std::vector<IRect> changed;
+  bool all = false;
+  if (!compose(scene, changed, all)) return false;
+  const SDL_Surface* s = surface_;
+  out.width = s->w;
+  out.height = s->h;
   out.argb.assign(static_cast<size_t>(out.width) * out.height, 0);
-  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.argb.data(), out.width * 4) == 0;
-}
-
-void Window::drawMuteMark() {
-  // Top centre of the design area, between the home and hint buttons.
-  const Letterbox& l = scene_->letterbox();
-  const int size = std::max(12, static_cast<int>(std::lround(64 * l.scale)));
-  if (!muteTexture_ || muteTextureSize_ != size) {
-    if (muteTexture_) SDL_DestroyTexture(muteTexture_);
-    muteTexture_ = nullptr;
-    Bitmap b;
-    if (rasterizeSvg(kMuteSvg, size, b)) {
-      SDL_Surface* s = surfaceOf(b);
-      if (s) muteTexture_ = SDL_CreateTextureFromSurface(renderer_, s);
-      SDL_FreeSurface(s);
-      if (muteTexture_) SDL_SetTextureBlendMode(muteTexture_, SDL_BLENDMODE_BLEND);
-    }
-    muteTextureSize_ = size;
-  }
-  if (!muteTexture_) return;
-  const SDL_Rect at{static_cast<int>(std::lround(l.offsetX + 450 * l.scale)) - size / 2,
-                    static_cast<int>(std::lround(l.offsetY + 75 * l.scale)) - size / 2, size, size};
-  SDL_RenderCopy(renderer_, muteTexture_, nullptr, &at);
+  return SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                           out.argb.data(), out.width * 4) == 0;
 }
 
 Vec2 Window::windowToDesign(float x, float y) const {
   // Window coordinates are points; the letterbox is in output pixels.
   int ww = 1, wh = 1, ow = 1, oh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  outputSize(ow, oh);
   return scene_->letterbox().toDesign({x * ow / std::max(1, ww), y * oh / std::max(1, wh)});
 }
 
@@ -250,12 +262,10 @@ void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          e.window.event == SDL_WINDOWEVENT_RESTORED)
+          e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        exposed_ = true;
         out.push_back({K::Redraw, {}});
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      out.push_back({K::Redraw, {}});
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

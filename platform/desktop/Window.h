@@ -14,8 +14,7 @@
 #include "scene/Scene.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace eng::desktop {
@@ -55,7 +54,9 @@ class Window {
   std::vector<InputEvent> wait(double seconds);
   std::vector<InputEvent> poll();
 
-  void draw(const Scene& scene);  // draws and presents
+  // Draws into the window's own pixels (no GPU renderer: the art is
+  // rasterized here anyway) and presents the rectangles that changed.
+  void draw(const Scene& scene);
   // The frame draw() would present, read back instead (for tests).
   bool capture(const Scene& scene, Bitmap& out);
   void toggleFullscreen();
@@ -65,7 +66,7 @@ class Window {
   void windowedSize(int& w, int& h) const;
   void windowSize(int& w, int& h) const;
   // A small mark on screen while the sound is off.
-  void setMuteMark(bool on) { muteMark_ = on; }
+  void setMuteMark(bool on);
   // Seconds on a monotonic clock.
   static double now();
   static void sleep(double seconds);
@@ -79,18 +80,21 @@ class Window {
   Window() = default;
   void translate(const ::SDL_Event& e, std::vector<InputEvent>& out);
   Vec2 windowToDesign(float x, float y) const;
-  void compose(const Scene& scene);
-  void drawMuteMark();
+  // Draws the frame; false without a window surface. `all`: every pixel is
+  // to be presented.
+  bool compose(const Scene& scene, std::vector<IRect>& changed, bool& all);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<FontCache> fonts_;
   std::unique_ptr<SceneRenderer> scene_;
   bool fullscreen_ = false;
   int windowedW_ = 0, windowedH_ = 0, windowedX_ = 0, windowedY_ = 0;
   bool muteMark_ = false;
-  ::SDL_Texture* muteTexture_ = nullptr;
-  int muteTextureSize_ = 0;
+  // The surface drawn last, and whether the screen lost what was presented.
+  ::SDL_Surface* surface_ = nullptr;
+  bool exposed_ = true;
+  // Drawn here first when the window's pixels are not 32-bit RGB.
+  Bitmap frame_;
   // The finger that drives the pointer; other fingers are ignored meanwhile.
   long long finger_ = -1;
 };
