@@ -311,8 +311,8 @@ void ItemBox::OnLargeItemCloseSub() {
 void ItemBox::OnLargeItemSub() {
   show(Large_BackImg);
   show(Large_BackImgBinnete);
-  startRoutine("ImageSubBack");
-  startRoutine("ImageSubCloseButton");
+  startRoutine(&ItemBox::ImageSubBack);
+  startRoutine(&ItemBox::ImageSubCloseButton);
 }
 
 Routine ItemBox::ImageSubBack() {
@@ -331,7 +331,7 @@ Routine ItemBox::ImageSubCloseButton() {
 void ItemBox::CloseItemButton() {
   tapPulse(Large_CloseButton);
   play(sound10);
-  startRoutine("CloseSub");
+  startRoutine(&ItemBox::CloseSub);
 }
 
 Routine ItemBox::CloseSub() {
@@ -397,7 +397,7 @@ void ItemBox::UseItem(Type type) {
       log("スパナを使用した");
       log("spana_flg = 3");
       play(sound02);
-      invoke("DelayMethod", 3.6);
+      invoke(&ItemBox::DelayMethod, 3.6);
       break;
     case Type::Battery:
       hide(box4);
@@ -407,7 +407,7 @@ void ItemBox::UseItem(Type type) {
       log("電池を使用した");
       log("battery_flg = 3");
       play(sound05);
-      invoke("DelayMethod_battery", 1);
+      invoke(&ItemBox::DelayMethod_battery, 1);
       show(BatteryBoxinIMG1);
       hidePlayControls();
       break;
@@ -420,7 +420,7 @@ void ItemBox::UseItem(Type type) {
       log("取っ手を使用した");
       log("totte_flg = 3");
       play(sound02);
-      invoke("DelayMethod_totte", 1);
+      invoke(&ItemBox::DelayMethod_totte, 1);
       show(HikiCenterIMG1);
       break;
     case Type::Driver:
@@ -432,7 +432,7 @@ void ItemBox::UseItem(Type type) {
       log("driver_flg = 3");
       play(sound02);
       // Two seconds here, one for the next link.
-      invoke("DelayMethod_driver", 2);
+      invoke(&ItemBox::DelayMethod_driver, 2);
       hidePlayControls();
       break;
     case Type::ObjGreen:
@@ -466,7 +466,7 @@ void ItemBox::useStone(Type type, Object* panelPiece) {
   hide(DoorMainLight_red);
   show(DoorMainLight_green);
   log("クリア！！！");
-  invoke("DelayMethod_clear", 1);
+  invoke(&ItemBox::DelayMethod_clear, 1);
   writeKey(keys::kVornickClear_Flg, keys::kDone);
   flush();
 }
@@ -475,7 +475,7 @@ void ItemBox::DelayMethod() {
   log("DelayMethod");
   stop(sound02);
   show(SpanaHazureIMG);
-  invoke("DelayMethod_sub", 1);
+  invoke(&ItemBox::DelayMethod_sub, 1);
 }
 
 void ItemBox::DelayMethod_sub() {
@@ -489,13 +489,13 @@ void ItemBox::DelayMethod_sub() {
 void ItemBox::DelayMethod_battery() {
   stop(sound05);
   show(BatteryBoxinIMG2);
-  invoke("DelayMethod_battery_sub", 1);
+  invoke(&ItemBox::DelayMethod_battery_sub, 1);
 }
 
 void ItemBox::DelayMethod_battery_sub() {
   play(sound09);
   for (Object* o : {BatteryBoxinIMG3, BatteryBoxinIMG4, BatteryBoxinIMG5, BatteryBoxinIMG6}) show(o);
-  invoke("DelayMethod_battery_sub2", 1);
+  invoke(&ItemBox::DelayMethod_battery_sub2, 1);
 }
 
 void ItemBox::DelayMethod_battery_sub2() {
@@ -507,7 +507,7 @@ void ItemBox::DelayMethod_battery_sub2() {
 void ItemBox::DelayMethod_totte() {
   stop(sound02);
   show(HikiCenterIMG2);
-  invoke("DelayMethod_totte_sub", 1);
+  invoke(&ItemBox::DelayMethod_totte_sub, 1);
 }
 
 void ItemBox::DelayMethod_totte_sub() {
@@ -519,7 +519,7 @@ void ItemBox::DelayMethod_totte_sub() {
 void ItemBox::DelayMethod_driver() {
   stop(sound02);
   show(NejiBox1);
-  invoke("DelayMethod_driver_sub", 1);
+  invoke(&ItemBox::DelayMethod_driver_sub, 1);
 }
 
 void ItemBox::DelayMethod_driver_sub() {
@@ -532,24 +532,24 @@ void ItemBox::DelayMethod_clear() {
   play(sound09);
   hide(DoorMainLight_red);
   show(DoorMainLight_green);
-  invoke("DelayMethod_clear_sub", 1);
+  invoke(&ItemBox::DelayMethod_clear_sub, 1);
 }
 
 void ItemBox::DelayMethod_clear_sub() {
   log("Congratiration!");
   show(DoorOpenIMG_1);
-  invoke("DelayMethod_clear_sub2", 1);
+  invoke(&ItemBox::DelayMethod_clear_sub2, 1);
 }
 
 void ItemBox::DelayMethod_clear_sub2() {
   play(sound08);
   show(DoorOpenIMG_2);
-  invoke("DelayMethod_clear_sub3", 1);
+  invoke(&ItemBox::DelayMethod_clear_sub3, 1);
 }
 
 void ItemBox::DelayMethod_clear_sub3() {
   show(DoorOpenIMG_2_sub);
-  invoke("DelayMethod_clear_sub4", 1);
+  invoke(&ItemBox::DelayMethod_clear_sub4, 1);
 }
 
 void ItemBox::DelayMethod_clear_sub4() {

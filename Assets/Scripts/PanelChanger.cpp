@@ -209,8 +209,8 @@ void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
 void PanelChanger::start() {
   takeSoundSources({&sound01, &sound02, &sound03, &sound04, &sound05, &sound06, &sound07});
   log("タイトル画面表示");
-  startRoutine("TilteImagesub");
-  startRoutine("TilteImageBlacksub");
+  startRoutine(&PanelChanger::TilteImagesub);
+  startRoutine(&PanelChanger::TilteImageBlacksub);
   show(TitleImage);
   show(TitleImageBlack);
   engine().tweens().to({TitleImage, eng::TweenSpec::Property::Position, {0, 158, 0}, 1.0, eng::Ease::OutCirc});
@@ -252,7 +252,7 @@ void PanelChanger::OnStartButton() {
     show(Button_Reset);
   } else if (start_flug == 0) {
     play(sound03);
-    startRoutine("roopsub");
+    startRoutine(&PanelChanger::roopsub);
   }
 }
 
@@ -296,7 +296,7 @@ void PanelChanger::OnContinueButton() {
   start_flug = readKey(keys::kEventStartFlug);
   if (start_flug == 1) {
     play(sound03);
-    startRoutine("ContinueFade");
+    startRoutine(&PanelChanger::ContinueFade);
   } else if (start_flug == 0) {
     log("セーブデータがありません");
   }
@@ -573,7 +573,7 @@ void PanelChanger::Room1_Panel1_Poster() {
 
 void PanelChanger::Room1_Panel_1_In_Room2() {
   EraseText();
-  startRoutine("sleep");
+  startRoutine(&PanelChanger::sleep);
   room2_flug = 1;
   position_val = -5000;
   object().position = {-5000, 0, 0};
@@ -582,7 +582,7 @@ void PanelChanger::Room1_Panel_1_In_Room2() {
 
 void PanelChanger::Room2_Panel_2_In_Room1() {
   EraseText();
-  startRoutine("sleep");
+  startRoutine(&PanelChanger::sleep);
   position_val = -4000;
   object().position = {-4000, 0, 0};
   room2_flug = 0;
@@ -600,7 +600,7 @@ Routine PanelChanger::sleep() {
   log("トンネルを渡る");
   co_await wait(3);
   hide(Room1_Panel_1_In_Room2_black);
-  startRoutine("roopsubFadeWhite");
+  startRoutine(&PanelChanger::roopsubFadeWhite);
 }
 
 Routine PanelChanger::roopsubFadeWhite() {

@@ -11,8 +11,8 @@ constexpr double kTimeEpsilon = 1e-7;
 
 bool Scheduler::isDue(double due, uint64_t minFrame) const { return frame_ >= minFrame && now_ + kTimeEpsilon >= due; }
 
-void Scheduler::delay(double seconds, std::function<void()> fn, std::string label) {
-  calls_.push_back({now_ + seconds, frame_, seq_++, std::move(fn), std::move(label)});
+void Scheduler::delay(double seconds, std::function<void()> fn) {
+  calls_.push_back({now_ + seconds, frame_, seq_++, std::move(fn)});
 }
 
 void Scheduler::start(Routine r) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <string>
 #include <vector>
 
 #include "time/Routine.h"
@@ -24,7 +23,7 @@ class Scheduler {
 
   // Runs `fn` in the first frame whose time is at least `seconds` from now.
   // Calls made during a frame never run in that same frame.
-  void delay(double seconds, std::function<void()> fn, std::string label = {});
+  void delay(double seconds, std::function<void()> fn);
   // Takes a routine and runs its first step now.
   void start(Routine r);
 
@@ -48,7 +47,6 @@ class Scheduler {
     uint64_t madeInFrame;
     uint64_t seq;
     std::function<void()> fn;
-    std::string label;
   };
   struct Running {
     Routine routine;
