@@ -197,6 +197,12 @@ class Describer {
     t_.methods.push_back({n, MethodKind::Handler, nullptr, [m](Component& c, int) { (static_cast<C&>(c).*m)(); }, {}});
     return *this;
   }
+  // A handler that is a row of a table rather than a member function.
+  Describer& handler(const char* n, std::function<void(C&)> fn) {
+    t_.methods.push_back({n, MethodKind::Handler, nullptr,
+                          [fn = std::move(fn)](Component& c, int) { fn(static_cast<C&>(c)); }, {}});
+    return *this;
+  }
   Describer& handler(const char* n, void (C::*m)(int)) {
     t_.methods.push_back(
         {n, MethodKind::HandlerInt, nullptr, [m](Component& c, int a) { (static_cast<C&>(c).*m)(a); }, {}});

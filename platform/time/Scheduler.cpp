@@ -17,7 +17,8 @@ void Scheduler::delay(double seconds, std::function<void()> fn) {
 
 void Scheduler::start(Routine r) {
   if (r.done()) return;
-  routines_.push_back(Running{std::move(r), now_, frame_});
+  const Routine::Handle h = r.handle();
+  routines_.push_back(Running{std::move(r), now_, frame_, h});
   auto it = std::prev(routines_.end());
   it->routine.handle().promise().scheduler = this;
   it->routine.handle().resume();
@@ -25,8 +26,11 @@ void Scheduler::start(Routine r) {
 }
 
 void Scheduler::suspend(Routine::Handle h, double seconds) {
+  Routine::Handle root = h;
+  while (root.promise().awaiter) root = root.promise().awaiter;
   for (auto& r : routines_)
-    if (r.routine.handle() == h) {
+    if (r.routine.handle() == root) {
+      r.waiting = h;
       r.due = now_ + seconds;
       r.minFrame = frame_ + 1;
       return;
@@ -56,7 +60,7 @@ void Scheduler::runRoutines() {
   auto it = routines_.begin();
   for (size_t i = 0; i < count && it != routines_.end(); ++i) {
     if (isDue(it->due, it->minFrame)) {
-      it->routine.handle().resume();
+      it->waiting.resume();
       if (it->routine.done()) {
         it = routines_.erase(it);
         continue;

@@ -38,7 +38,7 @@ class Scheduler {
   size_t pendingCalls() const { return calls_.size(); }
   size_t runningRoutines() const { return routines_.size(); }
 
-  // Used by Wait.
+  // Used by Wait: `h` is the routine that waits, or one it awaits.
   void suspend(Routine::Handle h, double seconds);
 
  private:
@@ -52,6 +52,7 @@ class Scheduler {
     Routine routine;
     double due = 0;
     uint64_t minFrame = 0;
+    Routine::Handle waiting;  // the innermost awaited routine, resumed when due
   };
   bool isDue(double due, uint64_t minFrame) const;
 
