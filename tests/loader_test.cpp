@@ -12,7 +12,7 @@
 
 #include "Common/Registry.h"
 #include "engine/Engine.h"
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 
 namespace fs = std::filesystem;
 using namespace eng;

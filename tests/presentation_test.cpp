@@ -8,7 +8,7 @@
 #include "Common/Registry.h"
 #include "GameHarness.h"
 #include "engine/Engine.h"
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 
 namespace fs = std::filesystem;
 using vk::test::GameHarness;

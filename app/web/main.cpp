@@ -25,7 +25,7 @@
 #include "browser/WebAudio.h"
 #include "browser/WebOpener.h"
 #include "log/Log.h"
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 
 // clang-format off
 EM_JS(void, vk_js_fatal, (const char* what, const char* detail),

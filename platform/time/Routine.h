@@ -25,21 +25,14 @@ class Routine {
   struct promise_type;
   using Handle = coro::coroutine_handle<promise_type>;
 
-  // At its end an awaited routine hands back to the one awaiting it, if that
-  // one is suspended on it.
-  struct Finish {
-    bool await_ready() const noexcept { return false; }
-    coro::coroutine_handle<> await_suspend(Handle h) noexcept;
-    void await_resume() const noexcept {}
-  };
-
   struct promise_type {
     Scheduler* scheduler = nullptr;
-    Handle awaiter;  // the routine awaiting this one, if any
-    bool awaiterSuspended = false;
+    // The routine awaiting this one, if any: the Scheduler resumes it when
+    // this one ends after a wait.
+    Handle awaiter;
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
-    Finish final_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
@@ -53,9 +46,7 @@ class Routine {
       p.scheduler = outer.promise().scheduler;
       p.awaiter = outer;
       inner.resume();
-      if (inner.done()) return false;  // no wait inside: go straight on
-      p.awaiterSuspended = true;
-      return true;
+      return !inner.done();  // no wait inside: go straight on
     }
     void await_resume() const noexcept {}
   };
@@ -95,11 +86,5 @@ struct Wait {
   void await_resume() const noexcept {}
 };
 inline Wait wait(double seconds) { return Wait{seconds}; }
-
-inline coro::coroutine_handle<> Routine::Finish::await_suspend(Handle h) noexcept {
-  promise_type& p = h.promise();
-  if (p.awaiter && p.awaiterSuspended) return p.awaiter;
-  return coro::noop_coroutine();
-}
 
 }  // namespace eng

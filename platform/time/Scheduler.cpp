@@ -60,7 +60,14 @@ void Scheduler::runRoutines() {
   auto it = routines_.begin();
   for (size_t i = 0; i < count && it != routines_.end(); ++i) {
     if (isDue(it->due, it->minFrame)) {
-      it->waiting.resume();
+      // An awaited routine that ends hands on to the one awaiting it, in
+      // this same frame.
+      Routine::Handle h = it->waiting;
+      h.resume();
+      while (h.done() && h.promise().awaiter) {
+        h = h.promise().awaiter;
+        h.resume();
+      }
       if (it->routine.done()) {
         it = routines_.erase(it);
         continue;
