@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/Engine.h"
+#include "engine/HeadlessServices.h"
 #include "store/sqlite/SqliteBackend.h"
 #include "tween/Easing.h"
 #include "web/Web.h"
@@ -44,12 +45,9 @@ struct Probe : Component {
 };
 
 struct EngineFixture : ::testing::Test {
-  MemoryBackend backend;
-  Store store{backend};
-  RecordingAudio audio;
-  RecordingLog log;
-  RecordingWebOpener web;
-  Engine engine{Services{store, audio, log, web}};
+  HeadlessServices headless;
+  Store store{headless.memory};
+  Engine engine{headless.with(store)};
   ComponentRegistry registry;
   Probe* probe = nullptr;
 
