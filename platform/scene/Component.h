@@ -199,8 +199,8 @@ class Describer {
   }
   // A handler that is a row of a table rather than a member function.
   Describer& handler(const char* n, std::function<void(C&)> fn) {
-    t_.methods.push_back({n, MethodKind::Handler, nullptr,
-                          [fn = std::move(fn)](Component& c, int) { fn(static_cast<C&>(c)); }, {}});
+    t_.methods.push_back(
+        {n, MethodKind::Handler, nullptr, [fn = std::move(fn)](Component& c, int) { fn(static_cast<C&>(c)); }, {}});
     return *this;
   }
   Describer& handler(const char* n, void (C::*m)(int)) {
