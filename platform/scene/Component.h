@@ -1,7 +1,8 @@
 #pragma once
 // Game components and the one declaration each makes of its fields and
 // methods. From that declaration the loader sets fields by name, bindings and
-// delayed calls reach methods by name, and the driver prints state by name.
+// the driver reach methods by name, and the driver prints state by name; the
+// game's own delayed calls and routines go through member pointers.
 
 #include <cstdint>
 #include <functional>
