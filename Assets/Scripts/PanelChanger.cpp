@@ -75,6 +75,9 @@ float layerY(int layer) { return layer == 1 ? -2000.0f : layer == 2 ? -4000.0f :
 std::string xyLine(int x, int layer) { return "X=" + std::to_string(x) + " Y=" + std::to_string(layer); }
 }  // namespace
 
+// The close-ups of each room view: layer, exclusive; then for each close-up
+// its handler, its view, its sound (sound01 unless given), shown at start,
+// kept on going back.
 // clang-format off
 const std::vector<PanelChanger::ViewCloseUps> PanelChanger::kCloseUps = {
     {1, true, {{"OnclickRoom1Panel0_hint", &C::Room1_Panel_0_hint1_large},
@@ -90,7 +93,7 @@ const std::vector<PanelChanger::ViewCloseUps> PanelChanger::kCloseUps = {
     {1, true, {{"OnclickRoom1Panel2_Hint", &C::Room1_Panel_2_Hint1_large},
                {"OnclickRoom1Panel2_DoorPanel", &C::Room1_Panel_2_DoorPanel_large},
                {"OnclickRoom1Panel2_BBox", &C::Room1_Panel_2_BBox_large},
-               // The battery box once open: its own sound, and it stays shown behind.
+               // The battery box once open: its own sound; going back leaves it shown.
                {"OnclickRoom1Panel2_BBox_open", &C::Room1_Panel_2_BBox_large_open, &C::sound06, true, true}}},
     {1, true, {{"OnclickRoom1Panel3_hint1", &C::Room1_Panel_3_Hint1_large},
                {"OnclickRoom1Panel3_hint2", &C::Room1_Panel_3_Hint2_large},
