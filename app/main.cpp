@@ -10,7 +10,7 @@
 #include "Headless.h"
 #include "Options.h"
 #include "Saves.h"
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 #include "store/sqlite/SqliteBackend.h"
 #ifdef VORNICK_WITH_DESKTOP
 #include "DesktopGame.h"

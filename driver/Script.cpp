@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 
 using nlohmann::json;
 
@@ -103,7 +103,7 @@ json dumpComponent(eng::Component& c, const eng::Scene& scene) {
       }
       case eng::FieldKind::Sound: {
         auto* s = *static_cast<eng::SoundSource**>(a);
-        refs[f.name] = s ? json(s->owner().name() + "#" + std::to_string(s->index() + 1)) : json(nullptr);
+        refs[f.name] = s ? json(s->owner() + "#" + std::to_string(s->index() + 1)) : json(nullptr);
         break;
       }
     }

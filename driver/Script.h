@@ -2,8 +2,8 @@
 // The script driver: one command a line, each printing command writes one
 // JSON object on one line. docs/driver.md describes the protocol.
 
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <string>
 

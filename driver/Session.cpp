@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "Common/Registry.h"
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 
 namespace vk {
 

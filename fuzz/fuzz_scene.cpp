@@ -7,7 +7,7 @@
 #include "Common/Registry.h"
 #include "FuzzSupport.h"
 #include "engine/Engine.h"
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 
 namespace fs = std::filesystem;
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/Engine.h"
+#include "engine/HeadlessServices.h"
 #include "store/sqlite/SqliteBackend.h"
 #include "tween/Easing.h"
 #include "web/Web.h"
@@ -33,6 +34,11 @@ struct Probe : Component {
   // Frame numbers at 60 fps.
   void mark(const std::string& what) { seen.push_back(what + "@" + std::to_string(int(engine().time() * 60 + 0.5))); }
   void Ping() { mark("ping"); }
+  // A link of a chain: the next link with no delay.
+  void Relay() {
+    mark("relay");
+    invoke(&Probe::Ping, 0);
+  }
   Routine Steps() {
     mark("a");
     co_await wait(0.05);
@@ -40,16 +46,25 @@ struct Probe : Component {
     co_await wait(0.0);
     mark("c");
   }
+  Routine Inner(bool waits) {
+    mark("in");
+    if (waits) co_await wait(0.05);
+    mark("out");
+  }
+  Routine Nesting() {
+    co_await Inner(false);  // no wait inside: straight on in the same step
+    co_await Inner(true);
+    mark("after");
+    co_await wait(0.0);
+    mark("end");
+  }
   static void describe(Describer<Probe>& d) { d.method("Ping", &Probe::Ping).routine("Steps", &Probe::Steps); }
 };
 
 struct EngineFixture : ::testing::Test {
-  MemoryBackend backend;
-  Store store{backend};
-  RecordingAudio audio;
-  RecordingLog log;
-  RecordingWebOpener web;
-  Engine engine{Services{store, audio, log, web}};
+  HeadlessServices headless;
+  Store store{headless.memory};
+  Engine engine{headless.with(store)};
   ComponentRegistry registry;
   Probe* probe = nullptr;
 
@@ -86,6 +101,28 @@ TEST_F(EngineFixture, RoutineRunsItsFirstStepAtOnceAndEachWaitLastsAFrame) {
   frames(5);
   EXPECT_EQ(probe->seen, (std::vector<std::string>{"a@0", "b@3", "c@4"}));
   EXPECT_EQ(engine.scheduler().runningRoutines(), 0u);
+}
+
+TEST_F(EngineFixture, AZeroDelayCallMadeInAFrameRunsInTheNextOne) {
+  probe->invoke(&Probe::Relay, 0.05);
+  frames(5);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"relay@3", "ping@4"}));
+}
+
+TEST_F(EngineFixture, DelayedCallsRunBeforeRoutinesDueInTheSameFrame) {
+  // Started first, the routine still comes second at 0.05 s.
+  probe->startRoutine(&Probe::Steps);
+  probe->invoke(&Probe::Ping, 0.05);
+  frames(5);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"a@0", "ping@3", "b@3", "c@4"}));
+}
+
+TEST_F(EngineFixture, AnAwaitedRoutineKeepsTheTimingOfTheSameStepsWrittenInline) {
+  probe->startRoutine(&Probe::Nesting);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"in@0", "out@0", "in@0"}));
+  frames(5);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"in@0", "out@0", "in@0", "out@3", "after@3", "end@4"}));
+  EXPECT_TRUE(engine.scheduler().idle());
 }
 
 TEST_F(EngineFixture, UnknownMethodNamesAreProgrammingErrors) {
@@ -151,6 +188,16 @@ TEST_F(EngineFixture, AReleaseOffThePressedButtonIsNoTap) {
   EXPECT_TRUE(target.shown());
   engine.tap({450, 800});
   EXPECT_FALSE(target.shown());
+}
+
+TEST(Store, AReadAfterAnUnsavedOverwriteGivesTheNewValue) {
+  MemoryBackend backend;
+  Store store(backend);
+  store.write("a", 1);
+  store.flush();
+  store.write("a", 2);
+  EXPECT_EQ(store.read("a"), 2);
+  EXPECT_EQ(Store(backend).read("a"), 1);  // the overwrite is not durable yet
 }
 
 TEST(Store, WritesAreHeldUntilFlushAndDeleteAllEmptiesEverything) {

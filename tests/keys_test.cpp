@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Keys.h"
 #include "GameHarness.h"
+#include "Keys.h"
 
 namespace vk::test {
 namespace {

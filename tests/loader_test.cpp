@@ -12,7 +12,8 @@
 
 #include "Common/Registry.h"
 #include "engine/Engine.h"
-#include "scene/Loader.h"
+#include "engine/HeadlessServices.h"
+#include "engine/Loader.h"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -54,11 +55,8 @@ struct LoaderFixture : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("vornick-loader-" + std::to_string(::getpid()) + "-" +
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   ComponentRegistry registry;
-  MemoryBackend backend;
-  Store store{backend};
-  RecordingAudio audio;
-  RecordingLog log;
-  RecordingWebOpener web;
+  HeadlessServices headless;
+  Store store{headless.memory};
 
   void SetUp() override {
     fs::remove_all(dir);
@@ -79,7 +77,7 @@ struct LoaderFixture : ::testing::Test {
   std::string loadText(const std::string& text, Engine** out = nullptr) {
     std::ofstream(dir / "Scene" / "a.json") << text;
     static std::unique_ptr<Engine> keep;
-    keep = std::make_unique<Engine>(Services{store, audio, log, web});
+    keep = std::make_unique<Engine>(headless.with(store));
     if (out) *out = keep.get();
     try {
       loadScene(*keep, registry, {(dir / "Scene" / "scene.json").string(), {}});
@@ -266,12 +264,9 @@ TEST(AuthoredScene, APartAComponentUsesCannotBeLeftOut) {
       std::ofstream(f.path()) << j.dump(1);
     }
     ASSERT_TRUE(found) << c.object;
-    MemoryBackend backend;
-    Store store(backend);
-    RecordingAudio audio;
-    RecordingLog log;
-    RecordingWebOpener web;
-    Engine engine(Services{store, audio, log, web});
+    HeadlessServices headless;
+    Store store(headless.memory);
+    Engine engine(headless.with(store));
     std::string err;
     try {
       loadScene(engine, registry, {(dir / "Scene" / "scene.json").string(), assets.string()});

@@ -8,7 +8,8 @@
 #include "Common/Registry.h"
 #include "GameHarness.h"
 #include "engine/Engine.h"
-#include "scene/Loader.h"
+#include "engine/HeadlessServices.h"
+#include "engine/Loader.h"
 
 namespace fs = std::filesystem;
 using vk::test::GameHarness;
@@ -55,12 +56,9 @@ TEST_P(FadeSettings, FollowTheDelaySwitchAndSpeed) {
       << R"(]}, "components": [{"type": "FadeScript", "fields": )" << c.fields << "}]}]}";
   eng::ComponentRegistry registry;
   game::registerGame(registry);
-  eng::MemoryBackend backend;
-  eng::Store store(backend);
-  eng::RecordingAudio audio;
-  eng::RecordingLog log;
-  eng::RecordingWebOpener web;
-  eng::Engine engine({store, audio, log, web});
+  eng::HeadlessServices headless;
+  eng::Store store(headless.memory);
+  eng::Engine engine(headless.with(store));
   eng::loadScene(engine, registry, {(dir / "Scene" / "scene.json").string(), dir.string()});
   engine.start();
   for (int i = 0; i < c.frames; ++i) engine.frame(0.1);

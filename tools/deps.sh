@@ -35,8 +35,9 @@ case "$mode" in
   # on xvfb. The browser test drives Debian's chromium with playwright-core (npm).
   test)
     packages+=(libbenchmark-dev xvfb xauth xdotool openbox x11-utils "${web_packages[@]}" chromium)
-    # clang and its runtime build the libFuzzer targets (tools/fuzz.sh).
-    packages+=(clang libclang-rt-14-dev)
+    # clang and its runtime build the libFuzzer targets (tools/fuzz.sh);
+    # clang-format checks the sources' format.
+    packages+=(clang libclang-rt-14-dev clang-format)
     # Some machines carry a Node.js build that brings its own npm and
     # conflicts with Debian's npm package.
     command -v npm >/dev/null || packages+=(npm)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and its tests twice (release, and
-# debug with AddressSanitizer and UndefinedBehaviorSanitizer), runs every test
-# in both (with short runs of the kill test and the monkey), fuzzes each
-# target for 30 s, builds the Debian package and checks it unpacked
+# Installs what is missing, checks that every C++ source is formatted by the
+# checked-in .clang-format, builds the game and its tests twice (release, and
+# debug with AddressSanitizer and UndefinedBehaviorSanitizer and warnings as
+# errors), runs every test in both (with short runs of the kill test and the
+# monkey), fuzzes each target for 30 s, builds the Debian package and checks it unpacked
 # (package-check.sh), then builds the browser game and plays it in Debian's
 # chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 jobs=${JOBS:-$(nproc)}  # JOBS caps the parallel build and tests on a shared machine
 for preset in release debug; do
   cmake --preset "$preset" >/dev/null

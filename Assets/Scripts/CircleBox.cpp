@@ -74,7 +74,7 @@ void CircleBox::OnclickCircle(int position) {
     log("クリア！！！");
     setTint(Room2_Panel0_box_ramp, kLampGreen);
     play(sound02);
-    invoke("DelayMethod", 1.5);
+    invoke(&CircleBox::DelayMethod, 1.5);
   }
 }
 

@@ -81,7 +81,7 @@ bool DeskLeftKey::IsClear() const {
 void DeskLeftKey::Cleared() {
   log("引き出しが開いた！");
   play(sound02);
-  invoke("DelayMethod", 2.0);
+  invoke(&DeskLeftKey::DelayMethod, 2.0);
 }
 
 void DeskLeftKey::DelayMethod() {

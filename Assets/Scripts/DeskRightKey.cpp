@@ -95,7 +95,7 @@ void DeskRightKey::Cleared() {
   flush();
   log("机の右の引き出しのクリア状態をセーブしました");
   log("引き出しが開いた！");
-  invoke("DelayMethod", 1.8);
+  invoke(&DeskRightKey::DelayMethod, 1.8);
 }
 
 void DeskRightKey::DelayMethod() {

@@ -8,6 +8,8 @@
 
 namespace game {
 
+using C = ItemBox;
+
 namespace {
 using P = eng::TweenSpec::Property;
 // Close-up pictures wait below the screen and slide up to the centre.
@@ -24,7 +26,6 @@ ItemBox::~ItemBox() {
 }
 
 void ItemBox::describe(eng::Describer<ItemBox>& d) {
-  using C = ItemBox;
   d.ownSounds(11);
   using eng::Need;
   d.setting("debug_flg", &C::debug_flg)
@@ -115,14 +116,6 @@ void ItemBox::describe(eng::Describer<ItemBox>& d) {
       .ref("FieldItem_ItemObjectDriver", &C::FieldItem_ItemObjectDriver)
       .ref("FieldItem_ItemObjectRed", &C::FieldItem_ItemObjectRed)
       .ref("FieldItem_ItemObjectBlue", &C::FieldItem_ItemObjectBlue)
-      .state("ObjectGreen_flg", &C::ObjectGreen_flg)
-      .state("key_flg", &C::key_flg)
-      .state("spana_flg", &C::spana_flg)
-      .state("totte_flg", &C::totte_flg)
-      .state("battery_flg", &C::battery_flg)
-      .state("driver_flg", &C::driver_flg)
-      .state("ObjRed_flg", &C::ObjRed_flg)
-      .state("ObjBlue_flg", &C::ObjBlue_flg)
       .state("Obj_clear_flg", &C::Obj_clear_flg)
       .state("hint_counter", &C::hint_counter)
       .sound("sound01", &C::sound01)
@@ -139,6 +132,7 @@ void ItemBox::describe(eng::Describer<ItemBox>& d) {
       .ref("textMassageBox", &C::textMassageBox)
       .needsLabel()
       .label("textMassage", &C::textMassage, Need::Optional);
+  for (const KindRow& r : kKinds) d.state(r.flagName, r.flag);
 
   const eng::EnumTable& T = item::kTypes;
   d.handler("SetItem", &C::SetItem, T)
@@ -174,39 +168,55 @@ void ItemBox::describe(eng::Describer<ItemBox>& d) {
       .method("DelayMethod_clear_sub4", &C::DelayMethod_clear_sub4);
 }
 
+// Relays, flag, slot, frame (kinds found one after another share one), save
+// key, close-up picture, pick-up and name captions, field item; at the use:
+// sound, picture shown, first link of the chain and its delay.
+// clang-format off
+const ItemBox::KindRow ItemBox::kKinds[8] = {
+    {Type::ObjGreen, "OnClick_Box_Green", "OnClick_ObjGreen",
+     "ObjectGreen_flg", &C::ObjectGreen_flg, &C::box0, &C::frameBox0, keys::kItemObjectGreen,
+     &C::Large_ObjGreen, "緑色の石を手に入れた", "緑色の石", &C::FieldItem_ItemObjectGreen,
+     &C::sound06, &C::DoorPanel_green},
+    {Type::Key, "OnClick_Box_key", "OnClick_key",
+     "key_flg", &C::key_flg, &C::box1, &C::frameBox1, keys::kItemObjectKey,
+     &C::Large_Key, "鍵を手に入れた", "鍵", &C::FieldItem_ItemObjectKey,
+     &C::sound01},
+    {Type::Spana, "OnClick_Box_Spana", "OnClick_Spana",
+     "spana_flg", &C::spana_flg, &C::box2, &C::frameBox2, keys::kItemObjectSpana,
+     &C::Large_Spana, "スパナを手に入れた", "スパナ", &C::FieldItem_ItemObjectSpana,
+     &C::sound02, nullptr, &C::DelayMethod, 3.6},
+    {Type::Totte, "OnClick_Box_Totte", "OnClick_Totte",
+     "totte_flg", &C::totte_flg, &C::box3, &C::frameBox2, keys::kItemObjectTotte,
+     &C::Large_Totte, "取っ手を手に入れた", "取っ手", &C::FieldItem_ItemObjectTotte,
+     &C::sound02, &C::HikiCenterIMG1, &C::DelayMethod_totte, 1},
+    {Type::Battery, "OnClick_Box_Battery", "OnClick_Battery",
+     "battery_flg", &C::battery_flg, &C::box4, &C::frameBox4, keys::kItemObjectBattery,
+     &C::Large_Battery, "電池を手に入れた", "電池", &C::FieldItem_ItemObjectBattery,
+     &C::sound05, &C::BatteryBoxinIMG1, &C::DelayMethod_battery, 1},
+    // Two seconds to its first link, one to the next.
+    {Type::Driver, "OnClick_Box_Driver", "OnClick_Driver",
+     "driver_flg", &C::driver_flg, &C::box5, &C::frameBox1, keys::kItemObjectDriver,
+     &C::Large_Driver, "ドライバーを手に入れた", "ドライバー", &C::FieldItem_ItemObjectDriver,
+     &C::sound02, nullptr, &C::DelayMethod_driver, 2},
+    {Type::ObjRed, "OnClick_Box_Red", "OnClick_ObjRedStone",
+     "ObjRed_flg", &C::ObjRed_flg, &C::box6, &C::frameBox1, keys::kItemObjectRed,
+     &C::Large_ObjRed, "赤色の石を手に入れた", "赤色の石", &C::FieldItem_ItemObjectRed,
+     &C::sound06, &C::DoorPanel_red},
+    {Type::ObjBlue, "OnClick_Box_Blue", "OnClick_ObjBlue",
+     "ObjBlue_flg", &C::ObjBlue_flg, &C::box7, &C::frameBox3, keys::kItemObjectBlue,
+     &C::Large_ObjBlue, "青色の石を手に入れた", "青色の石", &C::FieldItem_ItemObjectBlue,
+     &C::sound06, &C::DoorPanel_blue},
+};
+// clang-format on
+
+ItemBox::Kind ItemBox::kind(const KindRow& r) {
+  return {&r, &(this->*r.flag), this->*r.slot, this->*r.frame, r.key, this->*r.picture};
+}
+
 ItemBox::Kind ItemBox::kind(Type t) {
-  // Flag, slot, frame, save key, close-up picture, pick-up and name captions,
-  // field item. Kinds found one after another share a frame.
-  // clang-format off
-  switch (t) {
-    case Type::ObjGreen:
-      return {&ObjectGreen_flg, box0, frameBox0, keys::kItemObjectGreen, Large_ObjGreen,
-              "緑色の石を手に入れた", "緑色の石", FieldItem_ItemObjectGreen};
-    case Type::Key:
-      return {&key_flg, box1, frameBox1, keys::kItemObjectKey, Large_Key,
-              "鍵を手に入れた", "鍵", FieldItem_ItemObjectKey};
-    case Type::Spana:
-      return {&spana_flg, box2, frameBox2, keys::kItemObjectSpana, Large_Spana,
-              "スパナを手に入れた", "スパナ", FieldItem_ItemObjectSpana};
-    case Type::Totte:
-      return {&totte_flg, box3, frameBox2, keys::kItemObjectTotte, Large_Totte,
-              "取っ手を手に入れた", "取っ手", FieldItem_ItemObjectTotte};
-    case Type::Battery:
-      return {&battery_flg, box4, frameBox4, keys::kItemObjectBattery, Large_Battery,
-              "電池を手に入れた", "電池", FieldItem_ItemObjectBattery};
-    case Type::Driver:
-      return {&driver_flg, box5, frameBox1, keys::kItemObjectDriver, Large_Driver,
-              "ドライバーを手に入れた", "ドライバー", FieldItem_ItemObjectDriver};
-    case Type::ObjRed:
-      return {&ObjRed_flg, box6, frameBox1, keys::kItemObjectRed, Large_ObjRed,
-              "赤色の石を手に入れた", "赤色の石", FieldItem_ItemObjectRed};
-    case Type::ObjBlue:
-      return {&ObjBlue_flg, box7, frameBox3, keys::kItemObjectBlue, Large_ObjBlue,
-              "青色の石を手に入れた", "青色の石", FieldItem_ItemObjectBlue};
-    default:
-      return {};
-  }
-  // clang-format on
+  for (const KindRow& r : kKinds)
+    if (r.type == t) return kind(r);
+  return {};
 }
 
 // ---- Start-up, slots and selection ----
@@ -242,15 +252,11 @@ void ItemBox::OnClick_ItemBox(Type type) {
   if (!k.flag || *k.flag != 1) return;
   *k.flag = 2;
   // Any other selected kind goes back to held; 0 and 3 stay.
-  for (Type other : {Type::ObjGreen, Type::Key, Type::Spana, Type::Totte, Type::Battery, Type::Driver, Type::ObjRed,
-                     Type::ObjBlue}) {
-    if (other == type) continue;
-    int32_t* f = kind(other).flag;
-    if (*f == 2) *f = 1;
-  }
+  for (const KindRow& r : kKinds)
+    if (r.type != type && this->*r.flag == 2) this->*r.flag = 1;
   for (Object* f : {frameBox0, frameBox1, frameBox2, frameBox3, frameBox4}) f->setShown(f == k.frame);
   pulse(k.frame, 0.9f);
-  if (type == Type::ObjGreen || type == Type::ObjRed || type == Type::ObjBlue)
+  if (isStone(type))
     log("石の状態 " + stoneFlags());
   else
     log(std::string(item::nameOf(type)) + " = " + std::to_string(*k.flag));
@@ -267,14 +273,6 @@ std::string ItemBox::stoneFlags() const {
 
 void ItemBox::park(Object* picture) { engine().tweens().to({picture, P::Position, kParked, 0}); }
 
-void ItemBox::setBackdropAlpha(float a) {
-  eng::Color c = tintOf(Large_BackImg);
-  c.a = a;
-  setTint(Large_BackImg, c);
-}
-
-void ItemBox::addBackdropAlpha(float a) { setBackdropAlpha(tintOf(Large_BackImg).a + a); }
-
 void ItemBox::OnLargeItem(Type type) {
   log(std::string("OnLargeItem: ") + item::nameOf(type));
   OnLargeItemCloseSub();
@@ -286,20 +284,19 @@ void ItemBox::OnLargeItem(Type type) {
   engine().tweens().to({k.picture, P::Position, kOnShow, 0.4, eng::Ease::InOutQuart});
   OnLargeItemSub();
   if (*k.flag == 0) {
-    setMessage(Large_Text, Large_TextMSG, k.pickupCaption);
+    setMessage(Large_Text, Large_TextMSG, k.row->pickupCaption);
   } else {
-    setMessage(Large_Text, Large_TextMSG, k.nameCaption);
+    setMessage(Large_Text, Large_TextMSG, k.row->nameCaption);
     play(sound11);
   }
 }
 
 void ItemBox::OnLargeItemCloseSub() {
-  for (Object* o : {Large_ObjGreen, Large_Key, Large_Spana, Large_Totte, Large_Driver, Large_Battery, Large_ObjRed,
-                    Large_ObjBlue}) {
-    park(o);
-    hide(o);
+  for (const KindRow& r : kKinds) {
+    park(this->*r.picture);
+    hide(this->*r.picture);
   }
-  setBackdropAlpha(0);
+  setAlpha(Large_BackImg, 0);
   hide(Large_BackImg);
   hide(Large_BackImgBinnete);
   hide(Large_CloseButton);
@@ -311,16 +308,13 @@ void ItemBox::OnLargeItemCloseSub() {
 void ItemBox::OnLargeItemSub() {
   show(Large_BackImg);
   show(Large_BackImgBinnete);
-  startRoutine("ImageSubBack");
-  startRoutine("ImageSubCloseButton");
+  startRoutine(&ItemBox::ImageSubBack);
+  startRoutine(&ItemBox::ImageSubCloseButton);
 }
 
 Routine ItemBox::ImageSubBack() {
   // 14 steps of 0.05: the backdrop stops at alpha 0.70.
-  for (int i = 0; i < 14; ++i) {
-    addBackdropAlpha(0.05f);
-    co_await wait(0.02);
-  }
+  co_await fade(Large_BackImg, 0.05f, 14, 0.02);
 }
 
 Routine ItemBox::ImageSubCloseButton() {
@@ -331,16 +325,14 @@ Routine ItemBox::ImageSubCloseButton() {
 void ItemBox::CloseItemButton() {
   tapPulse(Large_CloseButton);
   play(sound10);
-  startRoutine("CloseSub");
+  startRoutine(&ItemBox::CloseSub);
 }
 
 Routine ItemBox::CloseSub() {
   co_await wait(0.2);
   // Parked but left shown; the next opening hides them.
-  for (Object* o :
-       {Large_ObjGreen, Large_Key, Large_Spana, Large_Battery, Large_Totte, Large_Driver, Large_ObjRed, Large_ObjBlue})
-    park(o);
-  setBackdropAlpha(0);
+  for (const KindRow& r : kKinds) park(this->*r.picture);
+  setAlpha(Large_BackImg, 0);
   hide(Large_BackImg);
   hide(Large_BackImgBinnete);
   hide(Large_Text);
@@ -373,100 +365,43 @@ void ItemBox::UseItem(Type type) {
     flush();
     return;
   }
-  switch (type) {
-    case Type::Key:
-      hide(box1);
-      hide(frameBox1);
-      key_flg = 3;
-      writeKey(keys::kItemObjectKey, keys::kItemUsed);
-      log("鍵を使用した");
-      log("key_flg = 3");
-      hide(Room1_Panel_1_HoleIron_large);
-      show(Room1_Panel_1_HoleKey_open);
-      show(Room1_Panel_1_HoleIron_small);
-      show(Room1_Panel_1_HoleKey_open_small);
-      setMessage(textMassageBox, textMassage, "トンネルだ。どこかにつながっているようだ");
-      play(sound01);
-      break;
-    case Type::Spana:
-      hidePlayControls();
-      hide(box2);
-      hide(frameBox2);
-      spana_flg = 3;
-      writeKey(keys::kItemObjectSpana, keys::kItemUsed);
-      log("スパナを使用した");
-      log("spana_flg = 3");
-      play(sound02);
-      invoke("DelayMethod", 3.6);
-      break;
-    case Type::Battery:
-      hide(box4);
-      hide(frameBox4);
-      battery_flg = 3;
-      writeKey(keys::kItemObjectBattery, keys::kItemUsed);
-      log("電池を使用した");
-      log("battery_flg = 3");
-      play(sound05);
-      invoke("DelayMethod_battery", 1);
-      show(BatteryBoxinIMG1);
-      hidePlayControls();
-      break;
-    case Type::Totte:
-      hidePlayControls();
-      hide(box3);
-      hide(frameBox2);
-      totte_flg = 3;
-      writeKey(keys::kItemObjectTotte, keys::kItemUsed);
-      log("取っ手を使用した");
-      log("totte_flg = 3");
-      play(sound02);
-      invoke("DelayMethod_totte", 1);
-      show(HikiCenterIMG1);
-      break;
-    case Type::Driver:
-      hide(box5);
-      hide(frameBox1);
-      driver_flg = 3;
-      writeKey(keys::kItemObjectDriver, keys::kItemUsed);
-      log("ドライバーを使用した");
-      log("driver_flg = 3");
-      play(sound02);
-      // Two seconds here, one for the next link.
-      invoke("DelayMethod_driver", 2);
-      hidePlayControls();
-      break;
-    case Type::ObjGreen:
-      useStone(type, DoorPanel_green);
-      break;
-    case Type::ObjRed:
-      useStone(type, DoorPanel_red);
-      break;
-    case Type::ObjBlue:
-      useStone(type, DoorPanel_blue);
-      break;
-    default:
-      break;
-  }
-  flush();
-}
-
-void ItemBox::useStone(Type type, Object* panelPiece) {
-  Kind k = kind(type);
-  show(panelPiece);
-  play(sound06);
   hide(k.slot);
   hide(k.frame);
   *k.flag = 3;
   writeKey(k.key, keys::kItemUsed);
-  log(std::string(item::nameOf(type)) + "を扉にはめた");
-  log("石の状態 " + stoneFlags());
-  if (!IsClear()) return;
+  const KindRow& r = *k.row;
+  if (isStone(type)) {
+    log(std::string(item::nameOf(type)) + "を扉にはめた");
+    log("石の状態 " + stoneFlags());
+  } else {
+    log(std::string(r.nameCaption) + "を使用した");
+    log(std::string(r.flagName) + " = 3");
+  }
+  if (r.shownAtUse) show(this->*r.shownAtUse);
+  play(this->*r.useSound);
+  if (r.chain) {
+    hidePlayControls();
+    invoke(r.chain, r.chainDelay);
+  }
+  if (type == Type::Key) {
+    // The keyhole opens onto the tunnel to room 2.
+    hide(Room1_Panel_1_HoleIron_large);
+    show(Room1_Panel_1_HoleKey_open);
+    show(Room1_Panel_1_HoleIron_small);
+    show(Room1_Panel_1_HoleKey_open_small);
+    setMessage(textMassageBox, textMassage, "トンネルだ。どこかにつながっているようだ");
+  }
+  if (isStone(type) && IsClear()) openDoor();
+  flush();
+}
+
+void ItemBox::openDoor() {
   // The third stone, in whatever order: the door is complete.
   hidePlayControls();
   hide(DoorMainLight_red);
   show(DoorMainLight_green);
   log("クリア！！！");
-  invoke("DelayMethod_clear", 1);
+  invoke(&ItemBox::DelayMethod_clear, 1);
   writeKey(keys::kVornickClear_Flg, keys::kDone);
   flush();
 }
@@ -475,7 +410,7 @@ void ItemBox::DelayMethod() {
   log("DelayMethod");
   stop(sound02);
   show(SpanaHazureIMG);
-  invoke("DelayMethod_sub", 1);
+  invoke(&ItemBox::DelayMethod_sub, 1);
 }
 
 void ItemBox::DelayMethod_sub() {
@@ -489,13 +424,13 @@ void ItemBox::DelayMethod_sub() {
 void ItemBox::DelayMethod_battery() {
   stop(sound05);
   show(BatteryBoxinIMG2);
-  invoke("DelayMethod_battery_sub", 1);
+  invoke(&ItemBox::DelayMethod_battery_sub, 1);
 }
 
 void ItemBox::DelayMethod_battery_sub() {
   play(sound09);
   for (Object* o : {BatteryBoxinIMG3, BatteryBoxinIMG4, BatteryBoxinIMG5, BatteryBoxinIMG6}) show(o);
-  invoke("DelayMethod_battery_sub2", 1);
+  invoke(&ItemBox::DelayMethod_battery_sub2, 1);
 }
 
 void ItemBox::DelayMethod_battery_sub2() {
@@ -507,7 +442,7 @@ void ItemBox::DelayMethod_battery_sub2() {
 void ItemBox::DelayMethod_totte() {
   stop(sound02);
   show(HikiCenterIMG2);
-  invoke("DelayMethod_totte_sub", 1);
+  invoke(&ItemBox::DelayMethod_totte_sub, 1);
 }
 
 void ItemBox::DelayMethod_totte_sub() {
@@ -519,7 +454,7 @@ void ItemBox::DelayMethod_totte_sub() {
 void ItemBox::DelayMethod_driver() {
   stop(sound02);
   show(NejiBox1);
-  invoke("DelayMethod_driver_sub", 1);
+  invoke(&ItemBox::DelayMethod_driver_sub, 1);
 }
 
 void ItemBox::DelayMethod_driver_sub() {
@@ -532,24 +467,24 @@ void ItemBox::DelayMethod_clear() {
   play(sound09);
   hide(DoorMainLight_red);
   show(DoorMainLight_green);
-  invoke("DelayMethod_clear_sub", 1);
+  invoke(&ItemBox::DelayMethod_clear_sub, 1);
 }
 
 void ItemBox::DelayMethod_clear_sub() {
   log("Congratiration!");
   show(DoorOpenIMG_1);
-  invoke("DelayMethod_clear_sub2", 1);
+  invoke(&ItemBox::DelayMethod_clear_sub2, 1);
 }
 
 void ItemBox::DelayMethod_clear_sub2() {
   play(sound08);
   show(DoorOpenIMG_2);
-  invoke("DelayMethod_clear_sub3", 1);
+  invoke(&ItemBox::DelayMethod_clear_sub3, 1);
 }
 
 void ItemBox::DelayMethod_clear_sub3() {
   show(DoorOpenIMG_2_sub);
-  invoke("DelayMethod_clear_sub4", 1);
+  invoke(&ItemBox::DelayMethod_clear_sub4, 1);
 }
 
 void ItemBox::DelayMethod_clear_sub4() {
@@ -563,30 +498,23 @@ void ItemBox::DelayMethod_clear_sub4() {
 // ---- Continue and starting over ----
 
 void ItemBox::OnLoadItem() {
-  const Type order[] = {Type::ObjGreen, Type::Key,    Type::Spana,  Type::Battery,
-                        Type::Totte,    Type::Driver, Type::ObjRed, Type::ObjBlue};
-  int32_t stored[8];
-  for (int i = 0; i < 8; ++i) stored[i] = readKey(kind(order[i]).key);
-  for (int i = 0; i < 8; ++i) {
-    Kind k = kind(order[i]);
+  for (const KindRow& r : kKinds) {
+    const int32_t stored = readKey(r.key);
     // Only the two stored values restore anything; a stray 2 or more is ignored.
-    if (stored[i] == keys::kItemUsed) {
-      *k.flag = 3;
-      hide(k.slot);
-      hide(k.fieldItem);
-    } else if (stored[i] == keys::kItemHeld) {
-      *k.flag = 1;
-      show(k.slot);
-      hide(k.fieldItem);
-    }
+    if (stored != keys::kItemUsed && stored != keys::kItemHeld) continue;
+    this->*r.flag = stored == keys::kItemUsed ? 3 : 1;
+    (this->*r.slot)->setShown(stored == keys::kItemHeld);
+    hide(this->*r.fieldItem);
   }
   log("アイテムボックスの状態をロードします");
 }
 
 void ItemBox::OnInitialize_ItemBox() {
   hint_counter = 0;
-  ObjectGreen_flg = key_flg = spana_flg = totte_flg = battery_flg = driver_flg = ObjRed_flg = ObjBlue_flg = 0;
-  for (Object* o : {box0, box1, box2, box3, box4, box5, box6, box7}) hide(o);
+  for (const KindRow& r : kKinds) {
+    this->*r.flag = 0;
+    hide(this->*r.slot);
+  }
   for (Object* o : {DoorPanel_green, DoorMainLight_red, DoorMainLight_green, DoorPanel_red, DoorPanel_blue}) hide(o);
   hide(Room1_Panel_1_HoleIron_large);
   hide(Room1_Panel_1_HoleKey_open);

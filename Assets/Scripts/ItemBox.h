@@ -121,6 +121,30 @@ class ItemBox : public GameComponent {
   // Using the selected item on a hotspot.
   void UseItem(Type type);
 
+  // The eight kinds with behaviour, one row each: the relays of `item`, what
+  // the bar keeps for the kind and what its use does at the tap (the sound, a
+  // picture shown, the first link of its effect chain, during which the play
+  // controls are hidden).
+  struct KindRow {
+    Type type;
+    const char* slotRelay;  // the item's handler bound to the slot
+    const char* useRelay;   // the item's handler bound to the place of use
+    const char* flagName;
+    int32_t ItemBox::*flag;
+    Object* ItemBox::*slot;
+    Object* ItemBox::*frame;
+    const char* key;
+    Object* ItemBox::*picture;
+    const char* pickupCaption;
+    const char* nameCaption;
+    Object* ItemBox::*fieldItem;
+    SoundSource* ItemBox::*useSound;
+    Object* ItemBox::*shownAtUse = nullptr;
+    void (ItemBox::*chain)() = nullptr;
+    double chainDelay = 0;
+  };
+  static const KindRow kKinds[8];
+
   // Continue and starting over.
   void OnLoadItem();
   void OnInitialize_ItemBox();
@@ -132,27 +156,24 @@ class ItemBox : public GameComponent {
   void OnClickHint_Close_Button();
 
  private:
-  // What the bar keeps for one kind with behaviour.
+  // The same row with this bar's objects.
   struct Kind {
-    int32_t* flag = nullptr;
+    const KindRow* row = nullptr;
+    int32_t* flag = nullptr;  // null for the kinds without behaviour
     Object* slot = nullptr;
     Object* frame = nullptr;
     const char* key = "";
     Object* picture = nullptr;
-    const char* pickupCaption = "";
-    const char* nameCaption = "";
-    Object* fieldItem = nullptr;
   };
-  // flag is null for the kinds without behaviour.
   Kind kind(Type t);
+  Kind kind(const KindRow& row);
 
   bool IsClear() const;
+  static bool isStone(Type t) { return t == Type::ObjGreen || t == Type::ObjRed || t == Type::ObjBlue; }
   void hidePlayControls();
   void showPlayControls();
-  void useStone(Type t, Object* panelPiece);
+  void openDoor();
   void park(Object* picture);
-  void setBackdropAlpha(float a);
-  void addBackdropAlpha(float a);
   std::string stoneFlags() const;
 
   Routine ImageSubBack();

@@ -82,7 +82,7 @@ void KeyHole::setLabelsEnabled(bool enabled) {
 void KeyHole::Cleared() {
   show(Room1_Panel_1_HoleIro_open1);
   play(sound02);
-  invoke("DelayMethod_sub", 1.5);
+  invoke(&KeyHole::DelayMethod_sub, 1.5);
   setLabelsEnabled(false);
   hide(Button_Home);
   hide(Button_Hint);
@@ -92,12 +92,12 @@ void KeyHole::Cleared() {
 void KeyHole::DelayMethod_sub() {
   play(sound03);
   show(Room1_Panel_1_HoleIro_open2);
-  invoke("DelayMethod", 1.5);
+  invoke(&KeyHole::DelayMethod, 1.5);
 }
 
 void KeyHole::DelayMethod() {
   show(Room1_Panel_1_HoleIro_open3);
-  invoke("DelayMethod2", 2.0);
+  invoke(&KeyHole::DelayMethod2, 2.0);
 }
 
 void KeyHole::DelayMethod2() {

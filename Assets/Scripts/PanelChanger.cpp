@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <string>
 
 #include "CircleBox.h"
@@ -15,6 +16,8 @@
 #include "wallbox_man.h"
 
 namespace game {
+
+using C = PanelChanger;
 
 namespace {
 // Dot-separated parts, each non-empty and made of `ok` characters; `edge`
@@ -57,12 +60,54 @@ std::string reviewAddress(eng::Engine& e) {
   return "https://" + host + "/store/apps/details?id=" + package;
 }
 
+// x of the strip: the title, then the four views of each room, 1000 apart
+// (view 0 of a room is its first, view 3 its last).
+constexpr int kTitleX = 0;
+constexpr int kViewStep = 1000;
+constexpr int kRoom1First = -1000;
+constexpr int kRoom1Last = -4000;
+constexpr int kRoom2First = -5000;
+constexpr int kRoom2Last = -8000;
+
 // y of the strip for each layer: room views, close-ups, desk sub-views.
 float layerY(int layer) { return layer == 1 ? -2000.0f : layer == 2 ? -4000.0f : 0.0f; }
+
+std::string xyLine(int x, int layer) { return "X=" + std::to_string(x) + " Y=" + std::to_string(layer); }
 }  // namespace
 
+// The close-ups of each room view: layer, exclusive; then for each close-up
+// its handler, its view, its sound (sound01 unless given), shown at start,
+// kept on going back.
+// clang-format off
+const std::vector<PanelChanger::ViewCloseUps> PanelChanger::kCloseUps = {
+    {1, true, {{"OnclickRoom1Panel0_hint", &C::Room1_Panel_0_hint1_large},
+               {"OnclickRoom1Panel0_hint2", &C::Room1_Panel_0_hint2_large},
+               {"OnclickRoom1Panel0_cage", &C::Room1_Panel_0_cage_large, &C::sound01, true}}},
+    {1, true, {{"OnclickRoom1Panel1_desk", &C::Room1_Panel_1_Desk_large, &C::sound01, true},
+               {"OnclickRoom1Panel1_Hole", &C::Room1_Panel_1_Hole_large, &C::sound01, true}}},
+    // The desk's sub-views, opened from the desk close-up.
+    {2, true, {{"OnclickRoom1_Panel1_DeskHint", &C::Room1_Panel_1_DeskHint_large},
+               {"Room1_Panel1_DeskLeft", &C::Room1_Panel_1_DeskLeft_large},
+               {"Room1_Panel1_DeskCenter", &C::Room1_Panel_1_DeskCenter_large},
+               {"Room1_Panel1_DeskRight", &C::Room1_Panel_1_DeskRight_large}}},
+    {1, true, {{"OnclickRoom1Panel2_Hint", &C::Room1_Panel_2_Hint1_large},
+               {"OnclickRoom1Panel2_DoorPanel", &C::Room1_Panel_2_DoorPanel_large},
+               {"OnclickRoom1Panel2_BBox", &C::Room1_Panel_2_BBox_large},
+               // The battery box once open: its own sound; going back leaves it shown.
+               {"OnclickRoom1Panel2_BBox_open", &C::Room1_Panel_2_BBox_large_open, &C::sound06, true, true}}},
+    {1, true, {{"OnclickRoom1Panel3_hint1", &C::Room1_Panel_3_Hint1_large},
+               {"OnclickRoom1Panel3_hint2", &C::Room1_Panel_3_Hint2_large},
+               {"OnclickRoom1Panel3_Box", &C::Room1_Panel_3_Box_large}}},
+    // Room 2's close-ups hide no neighbour.
+    {1, false, {{"Room2_Panel0_Box", &C::Room2_Panel0_box_large}}},
+    {1, false, {{"Room2_Panel1_hint", &C::Room2_Panel1_hint_large},
+                {"Room2_Panel1_wallbox", &C::Room2_Panel1_wallbox_large}}},
+    {1, false, {{"Room2_Panel2_hint1", &C::Room2_Panel2_hint1_large}}},
+    {1, false, {{"Room2_Panel3_Pipe", &C::Room2_Panel3_Pipe_large}}},
+};
+// clang-format on
+
 void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
-  using C = PanelChanger;
   d.ownSounds(7);
   d.ref("ButtonStart", &C::ButtonStart)
       .ref("ButtonContinue", &C::ButtonContinue)
@@ -163,27 +208,6 @@ void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
       .handler("OnRightArrow", &C::OnRightArrow)
       .handler("OnLeftArrow", &C::OnLeftArrow)
       .handler("OnBackArrow", &C::OnBackArrow)
-      .handler("OnclickRoom1Panel0_hint", &C::OnclickRoom1Panel0_hint)
-      .handler("OnclickRoom1Panel0_hint2", &C::OnclickRoom1Panel0_hint2)
-      .handler("OnclickRoom1Panel0_cage", &C::OnclickRoom1Panel0_cage)
-      .handler("OnclickRoom1Panel1_desk", &C::OnclickRoom1Panel1_desk)
-      .handler("OnclickRoom1Panel1_Hole", &C::OnclickRoom1Panel1_Hole)
-      .handler("OnclickRoom1_Panel1_DeskHint", &C::OnclickRoom1_Panel1_DeskHint)
-      .handler("Room1_Panel1_DeskLeft", &C::Room1_Panel1_DeskLeft)
-      .handler("Room1_Panel1_DeskCenter", &C::Room1_Panel1_DeskCenter)
-      .handler("Room1_Panel1_DeskRight", &C::Room1_Panel1_DeskRight)
-      .handler("OnclickRoom1Panel2_Hint", &C::OnclickRoom1Panel2_Hint)
-      .handler("OnclickRoom1Panel2_DoorPanel", &C::OnclickRoom1Panel2_DoorPanel)
-      .handler("OnclickRoom1Panel2_BBox", &C::OnclickRoom1Panel2_BBox)
-      .handler("OnclickRoom1Panel2_BBox_open", &C::OnclickRoom1Panel2_BBox_open)
-      .handler("OnclickRoom1Panel3_hint1", &C::OnclickRoom1Panel3_hint1)
-      .handler("OnclickRoom1Panel3_hint2", &C::OnclickRoom1Panel3_hint2)
-      .handler("OnclickRoom1Panel3_Box", &C::OnclickRoom1Panel3_Box)
-      .handler("Room2_Panel0_Box", &C::Room2_Panel0_Box)
-      .handler("Room2_Panel1_hint", &C::Room2_Panel1_hint)
-      .handler("Room2_Panel1_wallbox", &C::Room2_Panel1_wallbox)
-      .handler("Room2_Panel2_hint1", &C::Room2_Panel2_hint1)
-      .handler("Room2_Panel3_Pipe", &C::Room2_Panel3_Pipe)
       .handler("Room1_Panel1_IronHole", &C::Room1_Panel1_IronHole)
       .handler("Room1_Panel1_Poster", &C::Room1_Panel1_Poster)
       .handler("OnClickRoom1_Panel2_DoorNob", &C::OnClickRoom1_Panel2_DoorNob)
@@ -202,6 +226,8 @@ void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
       .routine("ContinueFade", &C::ContinueFade)
       .routine("sleep", &C::sleep)
       .routine("roopsubFadeWhite", &C::roopsubFadeWhite);
+  for (const ViewCloseUps& v : kCloseUps)
+    for (const CloseUp& c : v.closeUps) d.handler(c.handler, [&v, &c](C& p) { p.openCloseUp(v, c); });
 }
 
 // ---- Title screen and game start ----
@@ -209,8 +235,8 @@ void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
 void PanelChanger::start() {
   takeSoundSources({&sound01, &sound02, &sound03, &sound04, &sound05, &sound06, &sound07});
   log("タイトル画面表示");
-  startRoutine("TilteImagesub");
-  startRoutine("TilteImageBlacksub");
+  startRoutine(&PanelChanger::TilteImagesub);
+  startRoutine(&PanelChanger::TilteImageBlacksub);
   show(TitleImage);
   show(TitleImageBlack);
   engine().tweens().to({TitleImage, eng::TweenSpec::Property::Position, {0, 158, 0}, 1.0, eng::Ease::OutCirc});
@@ -220,27 +246,15 @@ void PanelChanger::start() {
 
 Routine PanelChanger::TilteImagesub() {
   co_await wait(0.2);
-  eng::Color c = tintOf(TitleImage);
-  c.a = 0.05f;
-  setTint(TitleImage, c);
+  setAlpha(TitleImage, 0.05f);
   co_await wait(0.1);
-  for (int i = 0; i < 19; ++i) {
-    c.a += 0.05f;
-    setTint(TitleImage, c);
-    co_await wait(0.1);
-  }
+  co_await fade(TitleImage, 0.05f, 19, 0.1);
 }
 
 Routine PanelChanger::TilteImageBlacksub() {
-  eng::Color c = tintOf(TitleImageBlack);
-  c.a = 0.01f;
-  setTint(TitleImageBlack, c);
+  setAlpha(TitleImageBlack, 0.01f);
   co_await wait(0.03);
-  for (int i = 0; i < 69; ++i) {
-    c.a += 0.01f;
-    setTint(TitleImageBlack, c);
-    co_await wait(0.03);
-  }
+  co_await fade(TitleImageBlack, 0.01f, 69, 0.03);
 }
 
 void PanelChanger::OnStartButton() {
@@ -252,42 +266,30 @@ void PanelChanger::OnStartButton() {
     show(Button_Reset);
   } else if (start_flug == 0) {
     play(sound03);
-    startRoutine("roopsub");
+    startRoutine(&PanelChanger::roopsub);
   }
 }
 
-void PanelChanger::fadeBlack(float amount) {
-  eng::Color c = tintOf(BlackImage);
-  c.a += amount;
-  setTint(BlackImage, c);
+void PanelChanger::enterRoom1() {
+  position_val = kRoom1First;
+  placeStrip(0);
+  for (Object* o : {ArrowRight, ArrowLeft, ItemBox}) show(o);
+  hide(Binette_start);
+  for (Object* o : {Binette_play, Button_hint, Button_home}) show(o);
 }
 
 Routine PanelChanger::roopsub() {
   show(BlackImage);
   co_await wait(0.2);
-  for (int i = 0; i < 10; ++i) {
-    fadeBlack(0.1f);
-    co_await wait(0.05);
-  }
+  co_await fade(BlackImage, 0.1f, 10, 0.05);
   co_await wait(0.1);
   // Full black: enter room 1 and record that a game exists.
-  position_val = -1000;
-  object().position = {-1000, 0, 0};
-  show(ArrowRight);
-  show(ArrowLeft);
-  show(ItemBox);
-  hide(Binette_start);
-  show(Binette_play);
-  show(Button_hint);
-  show(Button_home);
+  enterRoom1();
   start_flug = 1;
   writeKey(keys::kEventStartFlug, 1);
   flush();
   log("セーブしました");
-  for (int i = 0; i < 10; ++i) {
-    fadeBlack(-0.1f);
-    co_await wait(0.05);
-  }
+  co_await fade(BlackImage, -0.1f, 10, 0.05);
   hide(BlackImage);
 }
 
@@ -296,7 +298,7 @@ void PanelChanger::OnContinueButton() {
   start_flug = readKey(keys::kEventStartFlug);
   if (start_flug == 1) {
     play(sound03);
-    startRoutine("ContinueFade");
+    startRoutine(&PanelChanger::ContinueFade);
   } else if (start_flug == 0) {
     log("セーブデータがありません");
   }
@@ -304,16 +306,10 @@ void PanelChanger::OnContinueButton() {
 
 Routine PanelChanger::ContinueFade() {
   show(BlackImage);
-  for (int i = 0; i < 10; ++i) {
-    fadeBlack(0.1f);
-    co_await wait(0.05);
-  }
+  co_await fade(BlackImage, 0.1f, 10, 0.05);
   OnContinueLoad();
   co_await wait(0.1);
-  for (int i = 0; i < 10; ++i) {
-    fadeBlack(-0.1f);
-    co_await wait(0.05);
-  }
+  co_await fade(BlackImage, -0.1f, 10, 0.05);
   hide(BlackImage);
 }
 
@@ -332,31 +328,15 @@ void PanelChanger::OnInitialPanelChange() {
   for (Object* o :
        {Item_ObjectGreen, Item_key, Item_spana, Item_totte, Item_battery, Item_driver, Item_ObjRed, Item_ObjBlue})
     show(o);
-  for (Object* o : {Room2_Panel0_box_large, Room2_Panel1_hint_large, Room2_Panel1_wallbox_large,
-                    Room2_Panel2_hint1_large, Room2_Panel3_Pipe_large})
-    hide(o);
-  hide(Room1_Panel_0_hint1_large);
-  hide(Room1_Panel_0_hint2_large);
-  show(Room1_Panel_0_cage_large);
-  show(Room1_Panel_1_Desk_large);
-  show(Room1_Panel_1_Hole_large);
-  for (Object* o : {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskCenter_large,
-                    Room1_Panel_1_DeskRight_large})
-    hide(o);
+  for (const ViewCloseUps& v : kCloseUps)
+    for (const CloseUp& c : v.closeUps) (this->*c.view)->setShown(c.shownAtStart);
   show(Room1_Panel_1_Poster_small);
   show(Room1_Panel_1_Poster_large);
   for (Object* o :
        {Room1_Panel_1_HoleIron, Room1_Panel_1_HoleIro_open4, Room1_Panel_1_HoleKey, Room1_Panel_1_In_Room2_black})
     hide(o);
-  hide(Room1_Panel_2_DoorPanel_large);
-  hide(Room1_Panel_2_Hint1_large);
-  hide(Room1_Panel_2_BBox_large);
-  show(Room1_Panel_2_BBox_large_open);
-  hide(Room1_Panel_3_Hint1_large);
-  hide(Room1_Panel_3_Hint2_large);
-  hide(Room1_Panel_3_Box_large);
   poster_flg = 0;
-  position_val = 0;
+  position_val = kTitleX;
   position_layer = 0;
   room2_flug = 0;
   start_flug = 0;
@@ -381,153 +361,65 @@ void PanelChanger::EraseText() { setMessage(textMassageBox, textMassage, ""); }
 
 void PanelChanger::placeStrip(int layer) { object().position = {static_cast<float>(position_val), layerY(layer), 0}; }
 
-static std::string xyLine(int x, int layer) { return "X=" + std::to_string(x) + " Y=" + std::to_string(layer); }
-
-void PanelChanger::OnRightArrow() {
+void PanelChanger::stepView(Object* arrow, bool right) {
   EraseText();
-  tapPulse(ArrowRight);
-  int x = position_val;
-  if (room2_flug == 0)
-    x = x == -4000 ? -1000 : x - 1000;
-  else if (room2_flug == 1)
-    x = x == -8000 ? -5000 : x - 1000;
-  else
-    return;
-  position_val = x;
-  object().position = {static_cast<float>(x), 0, 0};
-  play(sound01);
-  if (room2_flug == 0) log(xyLine(position_val, position_layer));
-}
-
-void PanelChanger::OnLeftArrow() {
-  EraseText();
-  tapPulse(ArrowLeft);
-  int x = position_val;
-  bool wrapped = false;
+  tapPulse(arrow);
+  int first, last;
   if (room2_flug == 0) {
-    wrapped = x == -1000;
-    x = wrapped ? -4000 : x + 1000;
+    first = kRoom1First;
+    last = kRoom1Last;
   } else if (room2_flug == 1) {
-    wrapped = x == -5000;
-    x = wrapped ? -8000 : x + 1000;
+    first = kRoom2First;
+    last = kRoom2Last;
   } else {
     return;
   }
-  position_val = x;
-  object().position = {static_cast<float>(x), 0, 0};
+  // Views lie to the right at smaller x; each end wraps to the other.
+  const bool wrapped = position_val == (right ? last : first);
+  position_val = wrapped ? (right ? first : last) : position_val + (right ? -kViewStep : kViewStep);
+  placeStrip(0);
   play(sound01);
-  if (room2_flug == 0 && !wrapped) log(xyLine(position_val, position_layer));
+  if (room2_flug == 0 && (right || !wrapped)) log(xyLine(position_val, position_layer));
 }
+
+void PanelChanger::OnRightArrow() { stepView(ArrowRight, true); }
+void PanelChanger::OnLeftArrow() { stepView(ArrowLeft, false); }
 
 void PanelChanger::OnBackArrow() {
   EraseText();
   play(sound01);
-  switch (position_layer) {
-    case 0:
-      show(ArrowRight);
-      show(ArrowLeft);
-      hide(ArrowBack);
-      break;
-    case 1:
-      placeStrip(0);
-      position_layer = 0;
-      show(ArrowRight);
-      show(ArrowLeft);
-      hide(ArrowBack);
-      for (Object* o :
-           {Room1_Panel_0_hint1_large, Room1_Panel_0_hint2_large, Room1_Panel_0_cage_large, Room1_Panel_1_Desk_large,
-            Room1_Panel_1_Hole_large, Room1_Panel_2_DoorPanel_large, Room1_Panel_2_Hint1_large,
-            Room1_Panel_2_BBox_large, Room1_Panel_3_Hint1_large, Room1_Panel_3_Hint2_large, Room1_Panel_3_Box_large,
-            Room2_Panel0_box_large, Room2_Panel1_hint_large, Room2_Panel1_wallbox_large, Room2_Panel2_hint1_large,
-            Room2_Panel3_Pipe_large})
-        hide(o);
-      break;
-    case 2:
-      placeStrip(1);
-      position_layer = 1;
-      show(ArrowBack);
-      for (Object* o : {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskCenter_large,
-                        Room1_Panel_1_DeskRight_large})
-        hide(o);
-      break;
-    default:
-      return;
+  if (position_layer < 0 || position_layer > 2) return;
+  if (position_layer > 0) {
+    // Out of every close-up of this layer, not only the open one.
+    for (const ViewCloseUps& v : kCloseUps)
+      if (v.layer == position_layer)
+        for (const CloseUp& c : v.closeUps)
+          if (!c.keptOnBack) hide(this->*c.view);
+    --position_layer;
+    placeStrip(position_layer);
+  }
+  if (position_layer == 0) {
+    show(ArrowRight);
+    show(ArrowLeft);
+    hide(ArrowBack);
+  } else {
+    show(ArrowBack);
   }
   log(xyLine(position_val, position_layer));
 }
 
 // ---- Close-up views ----
 
-void PanelChanger::openView(SoundSource* sound, Object* view, std::initializer_list<Object*> others, int layer) {
-  play(sound);
-  show(view);
-  for (Object* o : others) hide(o);
-  placeStrip(layer);
-  position_layer = layer;
+void PanelChanger::openCloseUp(const ViewCloseUps& view, const CloseUp& closeUp) {
+  play(this->*closeUp.sound);
+  show(this->*closeUp.view);
+  if (view.exclusive)
+    for (const CloseUp& other : view.closeUps)
+      if (&other != &closeUp) hide(this->*other.view);
+  placeStrip(view.layer);
+  position_layer = view.layer;
   BackArrows();
 }
-
-void PanelChanger::OnclickRoom1Panel0_hint() {
-  openView(sound01, Room1_Panel_0_hint1_large, {Room1_Panel_0_hint2_large, Room1_Panel_0_cage_large}, 1);
-}
-void PanelChanger::OnclickRoom1Panel0_hint2() {
-  openView(sound01, Room1_Panel_0_hint2_large, {Room1_Panel_0_hint1_large, Room1_Panel_0_cage_large}, 1);
-}
-void PanelChanger::OnclickRoom1Panel0_cage() {
-  openView(sound01, Room1_Panel_0_cage_large, {Room1_Panel_0_hint1_large, Room1_Panel_0_hint2_large}, 1);
-}
-void PanelChanger::OnclickRoom1Panel1_desk() {
-  openView(sound01, Room1_Panel_1_Desk_large, {Room1_Panel_1_Hole_large}, 1);
-}
-void PanelChanger::OnclickRoom1Panel1_Hole() {
-  openView(sound01, Room1_Panel_1_Hole_large, {Room1_Panel_1_Desk_large}, 1);
-}
-void PanelChanger::OnclickRoom1_Panel1_DeskHint() {
-  openView(sound01, Room1_Panel_1_DeskHint_large,
-           {Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskCenter_large, Room1_Panel_1_DeskRight_large}, 2);
-}
-void PanelChanger::Room1_Panel1_DeskLeft() {
-  openView(sound01, Room1_Panel_1_DeskLeft_large,
-           {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskCenter_large, Room1_Panel_1_DeskRight_large}, 2);
-}
-void PanelChanger::Room1_Panel1_DeskCenter() {
-  openView(sound01, Room1_Panel_1_DeskCenter_large,
-           {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskRight_large}, 2);
-}
-void PanelChanger::Room1_Panel1_DeskRight() {
-  openView(sound01, Room1_Panel_1_DeskRight_large,
-           {Room1_Panel_1_DeskHint_large, Room1_Panel_1_DeskLeft_large, Room1_Panel_1_DeskCenter_large}, 2);
-}
-void PanelChanger::OnclickRoom1Panel2_Hint() {
-  openView(sound01, Room1_Panel_2_Hint1_large,
-           {Room1_Panel_2_DoorPanel_large, Room1_Panel_2_BBox_large, Room1_Panel_2_BBox_large_open}, 1);
-}
-void PanelChanger::OnclickRoom1Panel2_DoorPanel() {
-  openView(sound01, Room1_Panel_2_DoorPanel_large,
-           {Room1_Panel_2_Hint1_large, Room1_Panel_2_BBox_large, Room1_Panel_2_BBox_large_open}, 1);
-}
-void PanelChanger::OnclickRoom1Panel2_BBox() {
-  openView(sound01, Room1_Panel_2_BBox_large,
-           {Room1_Panel_2_DoorPanel_large, Room1_Panel_2_Hint1_large, Room1_Panel_2_BBox_large_open}, 1);
-}
-void PanelChanger::OnclickRoom1Panel2_BBox_open() {
-  openView(sound06, Room1_Panel_2_BBox_large_open,
-           {Room1_Panel_2_DoorPanel_large, Room1_Panel_2_Hint1_large, Room1_Panel_2_BBox_large}, 1);
-}
-void PanelChanger::OnclickRoom1Panel3_hint1() {
-  openView(sound01, Room1_Panel_3_Hint1_large, {Room1_Panel_3_Hint2_large, Room1_Panel_3_Box_large}, 1);
-}
-void PanelChanger::OnclickRoom1Panel3_hint2() {
-  openView(sound01, Room1_Panel_3_Hint2_large, {Room1_Panel_3_Hint1_large, Room1_Panel_3_Box_large}, 1);
-}
-void PanelChanger::OnclickRoom1Panel3_Box() {
-  openView(sound01, Room1_Panel_3_Box_large, {Room1_Panel_3_Hint1_large, Room1_Panel_3_Hint2_large}, 1);
-}
-void PanelChanger::Room2_Panel0_Box() { openView(sound01, Room2_Panel0_box_large, {}, 1); }
-void PanelChanger::Room2_Panel1_hint() { openView(sound01, Room2_Panel1_hint_large, {}, 1); }
-void PanelChanger::Room2_Panel1_wallbox() { openView(sound01, Room2_Panel1_wallbox_large, {}, 1); }
-void PanelChanger::Room2_Panel2_hint1() { openView(sound01, Room2_Panel2_hint1_large, {}, 1); }
-void PanelChanger::Room2_Panel3_Pipe() { openView(sound01, Room2_Panel3_Pipe_large, {}, 1); }
 
 void PanelChanger::Room1_Panel1_IronHole() {
   EraseText();
@@ -573,18 +465,19 @@ void PanelChanger::Room1_Panel1_Poster() {
 
 void PanelChanger::Room1_Panel_1_In_Room2() {
   EraseText();
-  startRoutine("sleep");
+  startRoutine(&PanelChanger::sleep);
   room2_flug = 1;
-  position_val = -5000;
-  object().position = {-5000, 0, 0};
+  position_val = kRoom2First;
+  placeStrip(0);
   position_layer = 0;
 }
 
 void PanelChanger::Room2_Panel_2_In_Room1() {
   EraseText();
-  startRoutine("sleep");
-  position_val = -4000;
-  object().position = {-4000, 0, 0};
+  startRoutine(&PanelChanger::sleep);
+  // Back through the tunnel: room 1's last view.
+  position_val = kRoom1Last;
+  placeStrip(0);
   room2_flug = 0;
 }
 
@@ -600,12 +493,11 @@ Routine PanelChanger::sleep() {
   log("トンネルを渡る");
   co_await wait(3);
   hide(Room1_Panel_1_In_Room2_black);
-  startRoutine("roopsubFadeWhite");
+  startRoutine(&PanelChanger::roopsubFadeWhite);
 }
 
 Routine PanelChanger::roopsubFadeWhite() {
-  eng::Color c = tintOf(WhiteImage);
-  c.a = 1;
+  setAlpha(WhiteImage, 1);
   show(WhiteImage);
   show(Button_hint);
   show(Button_home);
@@ -614,11 +506,7 @@ Routine PanelChanger::roopsubFadeWhite() {
   hide(ArrowBack);
   // The label last taken, not a fresh look-up.
   if (textMassage) textMassage->text = "";
-  for (int i = 0; i < 100; ++i) {
-    c.a -= 0.01f;
-    setTint(WhiteImage, c);
-    co_await wait(0.01);
-  }
+  co_await fade(WhiteImage, -0.01f, 100, 0.01);
   hide(WhiteImage);
 }
 
@@ -647,8 +535,8 @@ void PanelChanger::OnClickHome_No_Button() {
 void PanelChanger::OnClickHome_Yes_Button() {
   log("スタート画面に戻ります");
   room2_flug = 0;
-  position_val = 0;
-  object().position = {0, 0, 0};
+  position_val = kTitleX;
+  placeStrip(0);
   for (Object* o : {ArrowRight, ArrowLeft, ArrowBack, ItemBox}) hide(o);
   show(Binette_start);
   for (Object* o : {Binette_play, Button_home, Button_hint, Home_back, Home_Frame, Home_YES, Home_NO, Home_text})
@@ -659,8 +547,8 @@ void PanelChanger::OnClickHome_Yes_Button() {
 
 void PanelChanger::OnClearTitleBackButton() {
   log("スタート画面に戻ります");
-  position_val = 0;
-  object().position = {0, 0, 0};
+  position_val = kTitleX;
+  placeStrip(0);
   for (Object* o : {ArrowRight, ArrowLeft, ArrowBack, ItemBox}) hide(o);
   show(Binette_start);
   for (Object* o : {Binette_play, Button_home, Button_hint, GameClearImg, ButtonContinue}) hide(o);
@@ -750,15 +638,7 @@ void PanelChanger::resetOtherComponents() {
 }
 
 void PanelChanger::OnContinueLoad() {
-  position_val = -1000;
-  object().position = {-1000, 0, 0};
-  show(ArrowRight);
-  show(ArrowLeft);
-  show(ItemBox);
-  hide(Binette_start);
-  show(Binette_play);
-  show(Button_hint);
-  show(Button_home);
+  enterRoom1();
   restoreSavedWorld();
 }
 

@@ -5,9 +5,9 @@
 // and reset of its part of the world.
 
 #include <cstdint>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Common/GameComponent.h"
 
@@ -108,28 +108,8 @@ class PanelChanger : public GameComponent {
   void OnLeftArrow();
   void OnBackArrow();
 
-  // Close-up views: each opens one view and hides its neighbours.
-  void OnclickRoom1Panel0_hint();
-  void OnclickRoom1Panel0_hint2();
-  void OnclickRoom1Panel0_cage();
-  void OnclickRoom1Panel1_desk();
-  void OnclickRoom1Panel1_Hole();
-  void OnclickRoom1_Panel1_DeskHint();
-  void Room1_Panel1_DeskLeft();
-  void Room1_Panel1_DeskCenter();
-  void Room1_Panel1_DeskRight();
-  void OnclickRoom1Panel2_Hint();
-  void OnclickRoom1Panel2_DoorPanel();
-  void OnclickRoom1Panel2_BBox();
-  void OnclickRoom1Panel2_BBox_open();
-  void OnclickRoom1Panel3_hint1();
-  void OnclickRoom1Panel3_hint2();
-  void OnclickRoom1Panel3_Box();
-  void Room2_Panel0_Box();
-  void Room2_Panel1_hint();
-  void Room2_Panel1_wallbox();
-  void Room2_Panel2_hint1();
-  void Room2_Panel3_Pipe();
+  // Close-up views: the handlers that open one view are rows of the table
+  // of close-ups (PanelChanger.cpp); these three open none.
   void Room1_Panel1_IronHole();
   void Room1_Panel1_Poster();
   void OnClickRoom1_Panel2_DoorNob();
@@ -178,10 +158,30 @@ class PanelChanger : public GameComponent {
     return *c;
   }
 
-  // One step of a black fade: BlackImage's alpha changes by `amount`.
-  void fadeBlack(float amount);
-  // A view handler: sound, show `view`, hide `others`, move to `layer`.
-  void openView(SoundSource* sound, Object* view, std::initializer_list<Object*> others, int layer);
+  // The close-ups of one room view (or of the desk), each with the handler
+  // that opens it and its sound. Opening one hides the others of its view
+  // where the view is `exclusive`; going back from a layer hides its
+  // close-ups but those `keptOnBack`; starting over shows those
+  // `shownAtStart` and hides the rest.
+  struct CloseUp {
+    const char* handler;
+    Object* PanelChanger::*view;
+    SoundSource* PanelChanger::*sound = &PanelChanger::sound01;
+    bool shownAtStart = false;
+    bool keptOnBack = false;
+  };
+  struct ViewCloseUps {
+    int layer;
+    bool exclusive;
+    std::vector<CloseUp> closeUps;
+  };
+  static const std::vector<ViewCloseUps> kCloseUps;
+
+  void openCloseUp(const ViewCloseUps& view, const CloseUp& closeUp);
+  // A step of the side arrows through the four views of the current room.
+  void stepView(Object* arrow, bool right);
+  // New Game and Continue at full black: view 0 of room 1 with the play screen.
+  void enterRoom1();
   void placeStrip(int layer);
 
   SoundSource* sound01 = nullptr;

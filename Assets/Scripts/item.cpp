@@ -36,24 +36,11 @@ void item::describe(eng::Describer<item>& d) {
       .state("ClickCounter", &C::ClickCounter)
       .setting("type", &C::type, kTypes, eng::Need::Required);
 
-  d.handler("Onthis", &C::Onthis)
-      .handler("OnInitial_Item", &C::OnInitial_Item)
-      .handler("OnClick_Box_Green", &C::OnClick_Box_Green)
-      .handler("OnClick_Box_key", &C::OnClick_Box_key)
-      .handler("OnClick_Box_Spana", &C::OnClick_Box_Spana)
-      .handler("OnClick_Box_Totte", &C::OnClick_Box_Totte)
-      .handler("OnClick_Box_Battery", &C::OnClick_Box_Battery)
-      .handler("OnClick_Box_Driver", &C::OnClick_Box_Driver)
-      .handler("OnClick_Box_Red", &C::OnClick_Box_Red)
-      .handler("OnClick_Box_Blue", &C::OnClick_Box_Blue)
-      .handler("OnClick_key", &C::OnClick_key)
-      .handler("OnClick_Spana", &C::OnClick_Spana)
-      .handler("OnClick_Battery", &C::OnClick_Battery)
-      .handler("OnClick_Totte", &C::OnClick_Totte)
-      .handler("OnClick_Driver", &C::OnClick_Driver)
-      .handler("OnClick_ObjRedStone", &C::OnClick_ObjRedStone)
-      .handler("OnClick_ObjGreen", &C::OnClick_ObjGreen)
-      .handler("OnClick_ObjBlue", &C::OnClick_ObjBlue);
+  d.handler("Onthis", &C::Onthis).handler("OnInitial_Item", &C::OnInitial_Item);
+  for (const ItemBox::KindRow& r : ItemBox::kKinds) {
+    d.handler(r.slotRelay, [&r](item& i) { i.slot(r.type, r.slotRelay); });
+    d.handler(r.useRelay, [&r](item& i) { i.use(r.type, r.useRelay); });
+  }
 }
 
 void item::Onthis() {
@@ -83,24 +70,6 @@ void item::use(Type t, const char* handler) {
   if (ItemBox::instance) ItemBox::instance->UseItem(t);
   log(std::string("Click:") + handler);
 }
-
-void item::OnClick_Box_Green() { slot(Type::ObjGreen, "OnClick_Box_Green"); }
-void item::OnClick_Box_key() { slot(Type::Key, "OnClick_Box_key"); }
-void item::OnClick_Box_Spana() { slot(Type::Spana, "OnClick_Box_Spana"); }
-void item::OnClick_Box_Totte() { slot(Type::Totte, "OnClick_Box_Totte"); }
-void item::OnClick_Box_Battery() { slot(Type::Battery, "OnClick_Box_Battery"); }
-void item::OnClick_Box_Driver() { slot(Type::Driver, "OnClick_Box_Driver"); }
-void item::OnClick_Box_Red() { slot(Type::ObjRed, "OnClick_Box_Red"); }
-void item::OnClick_Box_Blue() { slot(Type::ObjBlue, "OnClick_Box_Blue"); }
-
-void item::OnClick_key() { use(Type::Key, "OnClick_key"); }
-void item::OnClick_Spana() { use(Type::Spana, "OnClick_Spana"); }
-void item::OnClick_Battery() { use(Type::Battery, "OnClick_Battery"); }
-void item::OnClick_Totte() { use(Type::Totte, "OnClick_Totte"); }
-void item::OnClick_Driver() { use(Type::Driver, "OnClick_Driver"); }
-void item::OnClick_ObjRedStone() { use(Type::ObjRed, "OnClick_ObjRedStone"); }
-void item::OnClick_ObjGreen() { use(Type::ObjGreen, "OnClick_ObjGreen"); }
-void item::OnClick_ObjBlue() { use(Type::ObjBlue, "OnClick_ObjBlue"); }
 
 VORNICK_COMPONENT(item);
 

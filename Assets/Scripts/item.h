@@ -47,25 +47,8 @@ class item : public GameComponent {
   void Onthis();
   void OnInitial_Item();
 
-  // Slot relays: the player tapped a slot of the bar.
-  void OnClick_Box_Green();
-  void OnClick_Box_key();
-  void OnClick_Box_Spana();
-  void OnClick_Box_Totte();
-  void OnClick_Box_Battery();
-  void OnClick_Box_Driver();
-  void OnClick_Box_Red();
-  void OnClick_Box_Blue();
-
-  // Hotspot relays: the player tapped the place that takes a kind.
-  void OnClick_key();
-  void OnClick_Spana();
-  void OnClick_Battery();
-  void OnClick_Totte();
-  void OnClick_Driver();
-  void OnClick_ObjRedStone();
-  void OnClick_ObjGreen();
-  void OnClick_ObjBlue();
+  // The relays (the player tapped a kind's slot of the bar, or the place that
+  // takes a kind) are declared from the inventory's table of kinds.
 
  private:
   void slot(Type t, const char* handler);

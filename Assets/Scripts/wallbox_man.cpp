@@ -110,7 +110,7 @@ void wallbox_man::Cleared() {
   hide(Button_Home);
   hide(Button_Hint);
   hide(BackArrow);
-  invoke("DelayMethod", 2.0);
+  invoke(&wallbox_man::DelayMethod, 2.0);
 }
 
 void wallbox_man::DelayMethod() {
@@ -118,14 +118,14 @@ void wallbox_man::DelayMethod() {
   for (int r = 0; r < 3; ++r)
     for (int i = 0; i < 3; ++i) hide(cell(r, i));
   show(hikiClose);
-  invoke("DelayMethod_sub", 1.0);
+  invoke(&wallbox_man::DelayMethod_sub, 1.0);
 }
 
 void wallbox_man::DelayMethod_sub() {
   log("引き出しが開いた！");
   play(sound03);
   show(hikiOpen);
-  invoke("DelayMethod_sub2", 0.5);
+  invoke(&wallbox_man::DelayMethod_sub2, 0.5);
 }
 
 void wallbox_man::DelayMethod_sub2() {

@@ -24,8 +24,8 @@
 #include "browser/LocalStore.h"
 #include "browser/WebAudio.h"
 #include "browser/WebOpener.h"
+#include "engine/Loader.h"
 #include "log/Log.h"
-#include "scene/Loader.h"
 
 // clang-format off
 EM_JS(void, vk_js_fatal, (const char* what, const char* detail),

@@ -8,7 +8,6 @@
 
 namespace eng {
 
-class Object;
 class SoundSource;
 
 // Where sound goes. The headless backend records; the desktop one plays.
@@ -27,10 +26,11 @@ class AudioBackend {
 // One of an object's ordered sound sources, each with a clip.
 class SoundSource {
  public:
-  SoundSource(Object* owner, int index, std::string clip, AudioBackend* out)
-      : owner_(owner), index_(index), clip_(std::move(clip)), out_(out) {}
+  SoundSource(std::string owner, int index, std::string clip, AudioBackend* out)
+      : owner_(std::move(owner)), index_(index), clip_(std::move(clip)), out_(out) {}
 
-  Object& owner() const { return *owner_; }
+  // The name of the object the source belongs to.
+  const std::string& owner() const { return owner_; }
   int index() const { return index_; }  // from 0 in the object's order
   const std::string& clip() const { return clip_; }
   double position() const { return position_; }
@@ -43,7 +43,7 @@ class SoundSource {
   }
 
  private:
-  Object* owner_;
+  std::string owner_;
   int index_;
   std::string clip_;
   AudioBackend* out_;
@@ -72,7 +72,9 @@ class RecordingAudio : public AudioBackend {
   void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
  private:
-  void add(const SoundSource& s, const char* what, double pos);
+  void add(const SoundSource& s, const char* what, double pos) {
+    events_.push_back({clock_ ? clock_() : 0.0, s.owner(), s.index() + 1, s.clip(), what, pos});
+  }
   std::function<double()> clock_;
   std::vector<Event> events_;
 };

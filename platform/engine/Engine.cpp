@@ -125,22 +125,25 @@ void Component::invoke(const std::string& name, double seconds) {
   const MethodInfo* m = type_->method(name);
   if (!m || m->kind == MethodKind::Routine || m->kind == MethodKind::HandlerInt || m->kind == MethodKind::HandlerEnum)
     throw std::logic_error(type_->name + " has no method \"" + name + "\" without arguments for a delayed call");
-  engine_->scheduler().delay(
-      seconds, [this, m] { m->invoke(*this, 0); }, type_->name + "." + name);
+  later(seconds, [this, m] { m->invoke(*this, 0); });
 }
 
 void Component::startRoutine(const std::string& name) {
   const MethodInfo* m = type_->method(name);
   if (!m || m->kind != MethodKind::Routine)
     throw std::logic_error(type_->name + " has no timed routine \"" + name + "\"");
-  engine_->scheduler().start(m->startRoutine(*this));
+  run(m->startRoutine(*this));
 }
+
+void Component::later(double seconds, std::function<void()> fn) { engine_->scheduler().delay(seconds, std::move(fn)); }
+
+void Component::run(Routine routine) { engine_->scheduler().start(std::move(routine)); }
 
 void Component::call(const std::string& name, int arg) {
   const MethodInfo* m = type_->method(name);
   if (!m) throw std::logic_error(type_->name + " has no method \"" + name + "\"");
   if (m->kind == MethodKind::Routine)
-    engine_->scheduler().start(m->startRoutine(*this));
+    run(m->startRoutine(*this));
   else
     m->invoke(*this, arg);
 }

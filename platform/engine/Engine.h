@@ -72,9 +72,6 @@ class Engine {
   // True while something changes every frame (a tween, or a visible
   // component whose update has work): the front-end draws at the display rate.
   bool animating() const { return !tweens_.idle() || anyUpdating(); }
-  // Animating, or waiting for a delayed call or routine step: otherwise the
-  // front-end may sleep until input.
-  bool busy() const { return animating() || !scheduler_.idle(); }
 
   // Input, at screen points in design units (origin top-left, y down).
   Object* hitTest(Vec2 screen) const;

@@ -4,6 +4,7 @@
 // log lines also go to standard error.
 
 #include "audio/Audio.h"
+#include "engine/Engine.h"
 #include "log/Log.h"
 #include "store/Store.h"
 #include "web/Web.h"
@@ -21,6 +22,9 @@ struct HeadlessServices {
   MemoryBackend memory;
 
   LogSink& logSink() { return echo ? static_cast<LogSink&>(tee_) : log; }
+  // An engine's services with these recorders and `store` (often one over
+  // `memory`).
+  Services with(Store& store) { return {store, audio, logSink(), web}; }
 
  private:
   bool echo;

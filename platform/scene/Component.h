@@ -1,7 +1,8 @@
 #pragma once
 // Game components and the one declaration each makes of its fields and
 // methods. From that declaration the loader sets fields by name, bindings and
-// delayed calls reach methods by name, and the driver prints state by name.
+// the driver reach methods by name, and the driver prints state by name; the
+// game's own delayed calls and routines go through member pointers.
 
 #include <cstdint>
 #include <functional>
@@ -114,10 +115,20 @@ class Component {
   // Whether update() has work to do now; the desktop loop sleeps otherwise.
   virtual bool wantsUpdates() const { return false; }
 
-  // Delayed call of one of this component's methods by name; never cancelled.
+  // Delayed call of one of this component's methods; never cancelled. The
+  // typed form is for the game's own code (a misspelled method does not
+  // compile); the form by name is for callers that only have the name.
+  template <class C>
+  void invoke(void (C::*method)(), double seconds) {
+    C& self = as<C>();
+    later(seconds, [&self, method] { (self.*method)(); });
+  }
   void invoke(const std::string& method, double seconds);
-  // Starts one of this component's timed routines by name; its first step
-  // runs at once.
+  // Starts one of this component's timed routines; its first step runs at once.
+  template <class C>
+  void startRoutine(Routine (C::*routine)()) {
+    run((as<C>().*routine)());
+  }
   void startRoutine(const std::string& routine);
   // Calls a method of this component by name, as a binding would.
   void call(const std::string& method, int arg = 0);
@@ -130,6 +141,15 @@ class Component {
   }
 
  private:
+  // This component as its own type C (a wrong C is a programming error).
+  template <class C>
+  C& as() {
+    static_assert(std::is_base_of_v<Component, C>);
+    return dynamic_cast<C&>(*this);
+  }
+  void later(double seconds, std::function<void()> fn);
+  void run(Routine routine);
+
   Object* object_ = nullptr;
   Engine* engine_ = nullptr;
   const TypeInfo* type_ = nullptr;
@@ -176,6 +196,12 @@ class Describer {
 
   Describer& handler(const char* n, void (C::*m)()) {
     t_.methods.push_back({n, MethodKind::Handler, nullptr, [m](Component& c, int) { (static_cast<C&>(c).*m)(); }, {}});
+    return *this;
+  }
+  // A handler that is a row of a table rather than a member function.
+  Describer& handler(const char* n, std::function<void(C&)> fn) {
+    t_.methods.push_back(
+        {n, MethodKind::Handler, nullptr, [fn = std::move(fn)](Component& c, int) { fn(static_cast<C&>(c)); }, {}});
     return *this;
   }
   Describer& handler(const char* n, void (C::*m)(int)) {

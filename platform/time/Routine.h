@@ -7,6 +7,9 @@
 //
 // A routine does nothing until the Scheduler starts it; its first step then
 // runs at once, up to its first wait. A wait lasts at least one frame.
+// A routine may await another (`co_await fade(...)`): the inner one starts at
+// once and the outer goes on in the frame the inner one ends, so a step
+// written as its own routine keeps the timing of the same loop written inline.
 
 #include <exception>
 #include <utility>
@@ -19,15 +22,35 @@ class Scheduler;
 
 class Routine {
  public:
+  struct promise_type;
+  using Handle = coro::coroutine_handle<promise_type>;
+
   struct promise_type {
     Scheduler* scheduler = nullptr;
-    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    // The routine awaiting this one, if any: the Scheduler resumes it when
+    // this one ends after a wait.
+    Handle awaiter;
+    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
-  using Handle = coro::coroutine_handle<promise_type>;
+
+  // co_await inner: runs inner's first step now; the caller waits for its end.
+  struct Nested {
+    Handle inner;
+    bool await_ready() const noexcept { return !inner || inner.done(); }
+    bool await_suspend(Handle outer) {
+      promise_type& p = inner.promise();
+      p.scheduler = outer.promise().scheduler;
+      p.awaiter = outer;
+      inner.resume();
+      return !inner.done();  // no wait inside: go straight on
+    }
+    void await_resume() const noexcept {}
+  };
+  Nested operator co_await() && noexcept { return Nested{h_}; }
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}

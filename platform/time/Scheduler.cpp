@@ -11,13 +11,14 @@ constexpr double kTimeEpsilon = 1e-7;
 
 bool Scheduler::isDue(double due, uint64_t minFrame) const { return frame_ >= minFrame && now_ + kTimeEpsilon >= due; }
 
-void Scheduler::delay(double seconds, std::function<void()> fn, std::string label) {
-  calls_.push_back({now_ + seconds, frame_, seq_++, std::move(fn), std::move(label)});
+void Scheduler::delay(double seconds, std::function<void()> fn) {
+  calls_.push_back({now_ + seconds, frame_, seq_++, std::move(fn)});
 }
 
 void Scheduler::start(Routine r) {
   if (r.done()) return;
-  routines_.push_back(Running{std::move(r), now_, frame_});
+  const Routine::Handle h = r.handle();
+  routines_.push_back(Running{std::move(r), now_, frame_, h});
   auto it = std::prev(routines_.end());
   it->routine.handle().promise().scheduler = this;
   it->routine.handle().resume();
@@ -25,8 +26,11 @@ void Scheduler::start(Routine r) {
 }
 
 void Scheduler::suspend(Routine::Handle h, double seconds) {
+  Routine::Handle root = h;
+  while (root.promise().awaiter) root = root.promise().awaiter;
   for (auto& r : routines_)
-    if (r.routine.handle() == h) {
+    if (r.routine.handle() == root) {
+      r.waiting = h;
       r.due = now_ + seconds;
       r.minFrame = frame_ + 1;
       return;
@@ -56,7 +60,14 @@ void Scheduler::runRoutines() {
   auto it = routines_.begin();
   for (size_t i = 0; i < count && it != routines_.end(); ++i) {
     if (isDue(it->due, it->minFrame)) {
-      it->routine.handle().resume();
+      // An awaited routine that ends hands on to the one awaiting it, in
+      // this same frame.
+      Routine::Handle h = it->waiting;
+      h.resume();
+      while (h.done() && h.promise().awaiter) {
+        h = h.promise().awaiter;
+        h.resume();
+      }
       if (it->routine.done()) {
         it = routines_.erase(it);
         continue;

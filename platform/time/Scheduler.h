@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <string>
 #include <vector>
 
 #include "time/Routine.h"
@@ -24,7 +23,7 @@ class Scheduler {
 
   // Runs `fn` in the first frame whose time is at least `seconds` from now.
   // Calls made during a frame never run in that same frame.
-  void delay(double seconds, std::function<void()> fn, std::string label = {});
+  void delay(double seconds, std::function<void()> fn);
   // Takes a routine and runs its first step now.
   void start(Routine r);
 
@@ -39,7 +38,7 @@ class Scheduler {
   size_t pendingCalls() const { return calls_.size(); }
   size_t runningRoutines() const { return routines_.size(); }
 
-  // Used by Wait.
+  // Used by Wait: `h` is the routine that waits, or one it awaits.
   void suspend(Routine::Handle h, double seconds);
 
  private:
@@ -48,12 +47,12 @@ class Scheduler {
     uint64_t madeInFrame;
     uint64_t seq;
     std::function<void()> fn;
-    std::string label;
   };
   struct Running {
     Routine routine;
     double due = 0;
     uint64_t minFrame = 0;
+    Routine::Handle waiting;  // the innermost awaited routine, resumed when due
   };
   bool isDue(double due, uint64_t minFrame) const;
 

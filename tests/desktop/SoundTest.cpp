@@ -11,7 +11,7 @@
 
 #include "audio/Mixer.h"
 #include "audio/Synth.h"
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 
 namespace eng::desktop {
 namespace {

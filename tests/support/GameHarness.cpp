@@ -10,9 +10,9 @@ GameHarness::GameHarness(const std::string& storePath, std::string manifest) {
   SessionOptions o;
   o.manifest = manifest.empty() ? assetDir() + "/Scene/scene.json" : std::move(manifest);
   o.openStore = saveFileAt(storePath);
-  session_ = std::make_unique<Session>(o, audio_, log_, web_);
-  audio_.setClock([this] { return session_->engine().time(); });
-  runner_ = std::make_unique<ScriptRunner>(*session_, Recorders{audio_, log_, web_}, out_);
+  session_ = std::make_unique<Session>(o, services_.audio, services_.logSink(), services_.web);
+  services_.audio.setClock([this] { return session_->engine().time(); });
+  runner_ = std::make_unique<ScriptRunner>(*session_, Recorders{services_.audio, services_.log, services_.web}, out_);
 }
 
 json GameHarness::run(const std::string& line) {

@@ -15,6 +15,7 @@
 
 #include "Script.h"
 #include "Session.h"
+#include "engine/HeadlessServices.h"
 
 namespace vk::test {
 
@@ -55,9 +56,7 @@ class GameHarness {
   eng::Engine& engine() { return session_->engine(); }
 
  private:
-  eng::RecordingAudio audio_;
-  eng::RecordingLog log_;
-  eng::RecordingWebOpener web_;
+  eng::HeadlessServices services_;
   std::unique_ptr<Session> session_;
   std::ostringstream out_;
   std::unique_ptr<ScriptRunner> runner_;

@@ -10,6 +10,13 @@ void GameComponent::takeSoundSources(std::initializer_list<SoundSource**> fields
   }
 }
 
+Routine GameComponent::fade(Object* o, float step, int steps, double seconds) {
+  for (int i = 0; i < steps; ++i) {
+    setAlpha(o, tintOf(o).a + step);
+    co_await wait(seconds);
+  }
+}
+
 void GameComponent::pulse(Object* o, float peak) {
   using P = eng::TweenSpec::Property;
   engine().tweens().sequence({

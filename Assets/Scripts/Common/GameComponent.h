@@ -51,6 +51,16 @@ class GameComponent : public eng::Component {
   // Tint helpers: images keep their red, green and blue while alpha changes.
   static eng::Color tintOf(Object* o) { return o->image->tint; }
   static void setTint(Object* o, eng::Color c) { o->image->tint = c; }
+  static void setAlpha(Object* o, float a) {
+    eng::Color c = tintOf(o);
+    c.a = a;
+    setTint(o, c);
+  }
+  // A fade in fixed steps, awaited inside a routine (`co_await fade(...)`):
+  // `steps` times, the image's alpha changes by `step`, then a wait of
+  // `seconds`. Not static: clang 14 with the fuzz preset's sanitizers fails
+  // on coroutines that are not member functions.
+  Routine fade(Object* o, float step, int steps, double seconds);
 
   // The tap pulse: the object's scale to (1.2, 1.2, 0) over 0.1 s, then back
   // to (1, 1, 0) over 0.1 s, default easing. A second tap runs a second one.

@@ -1,4 +1,4 @@
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 
 #include <cmath>
 #include <cstdint>
@@ -383,7 +383,8 @@ void Loader::sounds(const Pending& p) {
     }
     if (!clips_.count(c.get<std::string>())) error(p.file, w, "unknown clip \"" + c.get<std::string>() + "\"");
     const int index = static_cast<int>(p.object->sounds.size());
-    p.object->sounds.push_back(std::make_unique<SoundSource>(p.object, index, c.get<std::string>(), &engine_.audio()));
+    p.object->sounds.push_back(
+        std::make_unique<SoundSource>(p.object->name(), index, c.get<std::string>(), &engine_.audio()));
   }
 }
 
