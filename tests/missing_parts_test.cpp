@@ -18,7 +18,7 @@
 #include "Script.h"
 #include "Session.h"
 #include "engine/HeadlessServices.h"
-#include "scene/Loader.h"
+#include "engine/Loader.h"
 
 namespace vk::test {
 namespace {
