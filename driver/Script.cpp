@@ -181,7 +181,7 @@ bool ScriptRunner::line(const std::string& text, int n) {
     if (!args(1, 1) || !parseNumber(w[1], k) || k < 0 || k != std::floor(k))
       return fail("frames takes a whole number", n);
     if (k > kMaxFrames) return fail("frames: at most " + std::to_string(kMaxFrames) + " frames a line", n);
-    for (int64_t i = 0; i < static_cast<int64_t>(k); ++i) session_.frame();
+    for (int64_t i = 0; i < static_cast<int64_t>(k) && !session_.stopped(); ++i) session_.frame();
     return true;
   }
   if (cmd == "relaunch") {

@@ -47,6 +47,7 @@ void Session::build() {
 }
 
 void Session::frame(double dt) {
+  if (stopped_) return;
   engine_->frame(dt);
   if (afterFrame) afterFrame();
 }
@@ -56,7 +57,7 @@ void Session::wait(double seconds) {
   // that 0.05 s at 60 fps is exactly three frames).
   const double dt = 1.0 / opt_.fps;
   const double target = engine_->time() + seconds - 1e-7;
-  while (engine_->time() < target) frame(dt);
+  while (!stopped_ && engine_->time() < target) frame(dt);
 }
 
 void Session::relaunch() { build(); }

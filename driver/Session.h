@@ -44,6 +44,11 @@ class Session {
   // Called after every frame (the desktop draws and presents here).
   std::function<void()> afterFrame;
 
+  // Ends the run (the window was closed): frames and waits do nothing from
+  // then on, so that a script in progress runs out at once.
+  void stop() { stopped_ = true; }
+  bool stopped() const { return stopped_; }
+
   void relaunch();
 
  private:
@@ -57,6 +62,7 @@ class Session {
   std::unique_ptr<eng::StoreBackend> backend_;
   std::unique_ptr<eng::Store> store_;
   std::unique_ptr<eng::Engine> engine_;
+  bool stopped_ = false;
 };
 
 }  // namespace vk

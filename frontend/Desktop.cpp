@@ -21,9 +21,6 @@ using eng::desktop::Window;
 // stopped in a debugger) must not make tweens jump.
 constexpr double kMaxStep = 0.1;
 
-// The window was closed while a script ran.
-struct WindowClosed {};
-
 // VORNICK_TRACE=1 marks the first frame and a script's end on stderr for the
 // smoke test and the benchmarks; VORNICK_TRACE_T0 (nanoseconds since the
 // epoch, from `date +%s%N`) adds the milliseconds since then.
@@ -134,24 +131,25 @@ class Loop {
     };
     // Scripted frames run on the script's clock; the player's pointer is not
     // taken meanwhile, so that a run always does the same.
+    // Closing the window ends the session's frames: the line running runs
+    // out at once and no further line is read.
     session_.afterFrame = [this] {
       present();
       for (const InputEvent& ev : win_.poll())
-        if (!windowEvent(ev)) throw WindowClosed{};
+        if (!windowEvent(ev)) {
+          closed_ = true;
+          session_.stop();
+        }
     };
     present();
     int rc = 0;
-    try {
-      int n = 0;
-      for (std::string text; std::getline(in, text);) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (!runner.line(text, ++n)) {
-          rc = 2;
-          break;
-        }
+    int n = 0;
+    for (std::string text; !closed_ && std::getline(in, text);) {
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      if (!runner.line(text, ++n)) {
+        rc = closed_ ? 0 : 2;
+        break;
       }
-    } catch (const WindowClosed&) {
-      closed_ = true;
     }
     session_.afterFrame = nullptr;
     trace("script-done");

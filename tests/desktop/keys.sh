@@ -95,8 +95,23 @@ play broken
 keys ctrl+q
 ended broken
 grep -q "settings, line 1: mute must be 0 or 1" "$work/err-broken.txt" || fail "broken settings not reported"
+# 4. Closing the window while a script runs ends the run at once: the line
+# running (hours of game time) runs out, no further line is read.
+{ echo 'tap ButtonStart'; for i in $(seq 1 200); do echo 'wait 600'; done; echo 'store'; } >"$work/long.txt"
+SDL_AUDIODRIVER=dummy VORNICK_TRACE=1 "$bin" --store memory --script "$work/long.txt" >"$work/out-long.txt" \
+  2>"$work/err-long.txt" &
+pid=$!
+i=0
+until grep -q first-frame "$work/err-long.txt" 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -lt 200 ] || fail "long: no window"
+  sleep 0.05
+done
+keys ctrl+q
+ended long
+grep -q flushed "$work/out-long.txt" && fail "the script went on after the window was closed"
 kill $wm
-echo "keys: Escape, Ctrl+Q, F11 and M through the window; settings remembered"
+echo "keys: Escape, Ctrl+Q, F11 and M through the window; settings remembered; closing ends a script"
 INNER
 chmod +x "$work/inner.sh"
 xvfb-run -a -s "-screen 0 1366x768x24" "$work/inner.sh" "$bin" "$work"
