@@ -147,11 +147,9 @@ void CanvasRenderer::drawLabel(const Object& o, const Affine& m) {
   const Label& l = *o.label;
   const auto& lines = layout(l, o.size.x);
   if (lines.empty()) return;
-  // Glyphs are drawn at the pixel size they cover; the vertical scale sets
-  // it, the horizontal one stretches the line.
+  const int px = text::glyphPixels(l, m);
+  if (px == 0) return;
   const float sy = length(m.c, m.d);
-  if (sy <= 0) return;
-  const int px = std::max(1, static_cast<int>(std::lround(l.fontSize * sy)));
   const float hPx = static_cast<float>(vk_js_text_height(px));
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;

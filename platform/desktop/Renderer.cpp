@@ -326,11 +326,9 @@ void SceneRenderer::drawLabel(const Object& o, const Affine& m) {
   const Label& l = *o.label;
   const auto& lines = layout(l, o.size.x);
   if (lines.empty()) return;
-  // Glyphs are rasterized at the pixel size they cover; the vertical scale
-  // sets it, the horizontal one stretches the quad.
+  const int px = text::glyphPixels(l, m);
+  if (px == 0) return;
   const float sy = length(m.c, m.d);
-  if (sy <= 0) return;
-  const int px = std::max(1, static_cast<int>(std::lround(l.fontSize * sy)));
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     Cached* c = text(lines[i], px);

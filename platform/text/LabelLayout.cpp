@@ -16,6 +16,11 @@ const std::vector<std::string>& LabelLayouts::lines(const Label& label, float bo
   return cache_.emplace(key, std::move(lines)).first->second;
 }
 
+int glyphPixels(const Label& l, const Affine& m) {
+  const float sy = std::sqrt(m.c * m.c + m.d * m.d);
+  return sy > 0 ? std::max(1, static_cast<int>(std::lround(l.fontSize * sy))) : 0;
+}
+
 Vec2 lineCentre(const Label& l, float boxWidth, size_t index, size_t count, float lineWidth) {
   const float lineHeight = l.lineSpacing * l.fontSize;
   float x = 0;

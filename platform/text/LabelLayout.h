@@ -33,6 +33,11 @@ class LabelLayouts {
   std::map<std::tuple<std::string, float, float>, std::vector<std::string>> cache_;
 };
 
+// Pixels per em at which a label drawn through `m` (object to output pixels)
+// is rasterised: its glyphs at the size they cover, set by the vertical scale
+// (the horizontal one stretches the lines); 0 when it is squashed flat.
+int glyphPixels(const Label& label, const Affine& m);
+
 // The centre of line `index` of `count`, `lineWidth` wide, in the label's box
 // `boxWidth` wide (the object's local units, y up).
 Vec2 lineCentre(const Label& label, float boxWidth, size_t index, size_t count, float lineWidth);
