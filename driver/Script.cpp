@@ -176,6 +176,21 @@ bool ScriptRunner::line(const std::string& text, int n) {
     session_.wait(s);
     return true;
   }
+  // Frames until nothing moves and nothing waits (no tween, no updating
+  // component, no delayed call or routine), for at most SECONDS (60).
+  if (cmd == "settle") {
+    double s = 60;
+    if (!args(0, 1) || (w.size() == 2 && (!parseNumber(w[1], s) || s < 0)))
+      return fail("settle takes at most a number of seconds", n);
+    if (s * session_.options().fps > kMaxFrames)
+      return fail("settle: at most " + std::to_string(kMaxFrames) + " frames a line", n);
+    const double until = e.time() + s;
+    while ((e.animating() || !e.scheduler().idle()) && !session_.stopped()) {
+      if (e.time() >= until) return fail("settle: still moving after " + (w.size() == 2 ? w[1] : "60") + " s", n);
+      session_.frame();
+    }
+    return true;
+  }
   if (cmd == "frames") {
     double k;
     if (!args(1, 1) || !parseNumber(w[1], k) || k < 0 || k != std::floor(k))

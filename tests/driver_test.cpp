@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
 
+#include "GameHarness.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -111,6 +113,35 @@ TEST(Driver, ABrokenSceneIsRefusedBeforeAnythingStarts) {
   EXPECT_NE(r.out.find("hud.json: line 1"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("flushed"), std::string::npos);
   fs::remove_all(assets);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Settle, RunsFramesUntilNothingMovesOrWaitsAndSaysWhenItDoesNot) {
+  vk::test::GameHarness g;
+  g.run("settle");  // the title's animations and fade-in
+  const double titleTime = g.engine().time();
+  EXPECT_FALSE(g.engine().animating());
+  EXPECT_TRUE(g.engine().scheduler().idle());
+  g.run("tap ButtonStart");
+  g.run("settle 10");
+  // The new-game fade is over: room 1 is on screen and the start is saved.
+  EXPECT_GT(g.engine().time(), titleTime + 1);
+  EXPECT_TRUE(g.visible("ArrowRight"));
+  EXPECT_EQ(g.flushed("EventStartFlug"), 1);
+  // A still screen takes no frame at all.
+  const double still = g.engine().time();
+  g.run("settle");
+  EXPECT_EQ(g.engine().time(), still);
+  // Too short a limit for the fade through black is an error.
+  g.run("tap Room1_Panel_0_cage_Button");
+  g.run("tap ArrowBack");
+  g.run("tap ArrowRight");
+  g.run("tap Button_home");
+  g.run("tap Home_YES");
+  EXPECT_EQ(g.runError("settle 0.1"), "settle: still moving after 0.1 s");
 }
 
 }  // namespace
