@@ -36,7 +36,8 @@ bool in(char32_t c, std::u32string_view set) { return set.find(c) != std::u32str
 
 Kind kindOf(char32_t c) {
   if (c == U'\n' || c == U'\r') return Kind::Newline;
-  if (c == U' ' || c == U'\t') return Kind::Space;
+  // The ideographic space breaks as a space does.
+  if (c == U' ' || c == U'\t' || c == U'\u3000') return Kind::Space;
   if (c == U'(' || c == U'[' || c == U'{') return Kind::Open;
   if ((c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) return Kind::Word;
   if (c == U')' || c == U']' || c == U'}') return Kind::Close;
@@ -64,16 +65,13 @@ bool mayBreak(Kind a, Kind b) {
   return true;
 }
 
-bool isSpaceAt(const std::string& s, size_t i) {
-  // Spaces dropped at a line's end: ASCII space, tab, U+3000.
-  return s[i] == ' ' || s[i] == '\t' || (s.compare(i, 3, "\xE3\x80\x80") == 0);
-}
-
+// Index past the last character of [from, to) that is not a space (ASCII
+// space, tab, U+3000): spaces are dropped at a line's end.
 size_t trimEnd(const std::string& s, size_t from, size_t to) {
   while (to > from) {
     if (s[to - 1] == ' ' || s[to - 1] == '\t')
       --to;
-    else if (to - from >= 3 && isSpaceAt(s, to - 3))
+    else if (to - from >= 3 && s.compare(to - 3, 3, "\xE3\x80\x80") == 0)  // U+3000
       to -= 3;
     else
       break;
@@ -97,9 +95,7 @@ std::vector<BreakAt> strictJapaneseBreaks(const std::string& s) {
       if (prev == Kind::Newline) {
         // "\r\n" is one line end.
         if (!(prevChar == U'\r' && c == U'\n')) out.push_back({at, true});
-      } else if (c == U'\u3000') {
-        // An ideographic space ends a line after it, like a space.
-      } else if (prevChar == U'\u3000' ? k != Kind::Close && k != Kind::Newline : mayBreak(prev, k)) {
+      } else if (mayBreak(prev, k)) {
         out.push_back({at, false});
       }
     }
