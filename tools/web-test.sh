@@ -7,4 +7,4 @@ tools/deps.sh test
 tools/web.sh --build-only
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
-node --test --test-reporter=spec web_test.mjs
+node --test web_test.mjs
