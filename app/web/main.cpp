@@ -64,7 +64,6 @@ class WebGame {
     audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(so.manifest, kAssets));
     eng::LogSink& log = vk_js_wants_log() ? static_cast<eng::LogSink&>(stderrLog_) : nullLog_;
     session_ = std::make_unique<vk::Session>(so, *audio_, log, web_);
-    session_->store().onError = [](const std::string& m) { std::cerr << "vornick: " << m << '\n'; };
   }
 
   std::vector<std::string> pictures(bool onScreen) const {

@@ -260,7 +260,6 @@ var Module = (function () {
       notice: notice,
       wantsLog: function () { return params.has('log'); }
     },
-    canvas: canvas,
     setStatus: progress,
     onAbort: function (what) { fatal('start', what); },
     print: function (t) { console.log(t); },

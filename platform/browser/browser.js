@@ -173,9 +173,19 @@ Module.vk = (function () {
     return m;
   }
 
+  // Every label line is measured at each frame it is drawn: kept by size and
+  // text (few of either).
+  const widths = new Map();
   vk.textWidth = function (text, px) {
-    measureCtx.font = px + 'px ' + fontFamily;
-    return measureCtx.measureText(text).width;
+    const key = px + '|' + text;
+    let w = widths.get(key);
+    if (w === undefined) {
+      if (widths.size > 4096) widths.clear();
+      measureCtx.font = px + 'px ' + fontFamily;
+      w = measureCtx.measureText(text).width;
+      widths.set(key, w);
+    }
+    return w;
   };
   vk.textHeight = function (px) { return metrics(px).height; };
 
@@ -298,10 +308,11 @@ Module.vk = (function () {
     }
   };
 
+  // With noopener the browser hands back no window, opened or not: the
+  // request is all there is to report.
   vk.openTab = function (url) {
-    const w = window.open(url, '_blank', 'noopener,noreferrer');
-    // With noopener the handle is null even when the tab opened.
-    return w !== undefined;
+    window.open(url, '_blank', 'noopener,noreferrer');
+    return true;
   };
 
   return vk;
