@@ -48,8 +48,10 @@ void Session::build() {
 
 void Session::frame(double dt) {
   if (stopped_) return;
-  engine_->frame(dt);
-  if (afterFrame) afterFrame();
+  if (runFrame)
+    runFrame(dt);
+  else
+    engine_->frame(dt);
 }
 
 void Session::wait(double seconds) {

@@ -41,8 +41,10 @@ class Session {
   // Whole frames until at least `seconds` have passed.
   void wait(double seconds);
 
-  // Called after every frame (the desktop draws and presents here).
-  std::function<void()> afterFrame;
+  // When set, every frame of the session goes through it instead of the
+  // engine's frame alone: the window's loop takes its events, runs
+  // engine().frame(dt) and draws, the same way in play and in a script.
+  std::function<void(double dt)> runFrame;
 
   // Ends the run (the window was closed): frames and waits do nothing from
   // then on, so that a script in progress runs out at once.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "FramePacing.h"
 #include "desktop/Fonts.h"
 #include "desktop/Screenshot.h"
 #include "desktop/Window.h"
@@ -16,10 +17,6 @@ namespace {
 
 using eng::desktop::InputEvent;
 using eng::desktop::Window;
-
-// Longest frame step while something moves: a stalled window (dragged,
-// stopped in a debugger) must not make tweens jump.
-constexpr double kMaxStep = 0.1;
 
 // VORNICK_TRACE=1 marks the first frame and a script's end on stderr for the
 // smoke test and the benchmarks; VORNICK_TRACE_T0 (nanoseconds since the
@@ -123,6 +120,22 @@ class Loop {
     }
   }
 
+  // One frame, the same in play and in a script: the window's events, then
+  // the player's input (in play), then the engine's frame, then drawing. A
+  // closed window, or a key that quits, stops the session instead.
+  void step(const std::vector<InputEvent>& events, const FrameStep& s, bool player) {
+    for (const InputEvent& ev : events)
+      if (!windowEvent(ev)) return close();
+    eng::Engine& e = session_.engine();
+    if (player) {
+      if (s.before > 0) e.frame(s.before);
+      for (const InputEvent& ev : events)
+        if (!input(ev)) return close();
+    }
+    e.frame(s.dt);
+    present();
+  }
+
   int script(ScriptRunner& runner, std::istream& in) {
     runner.screenshot = [this](const std::string& file, std::string& error) {
       int w = 0, h = 0;
@@ -130,17 +143,10 @@ class Loop {
       return eng::desktop::writeScreenshot(session_.engine().scene(), opt_.assetRoot, file, w, h, error);
     };
     // Scripted frames run on the script's clock; the player's pointer is not
-    // taken meanwhile, so that a run always does the same.
-    // Closing the window ends the session's frames: the line running runs
-    // out at once and no further line is read.
-    session_.afterFrame = [this] {
-      present();
-      for (const InputEvent& ev : win_.poll())
-        if (!windowEvent(ev)) {
-          closed_ = true;
-          session_.stop();
-        }
-    };
+    // taken meanwhile, so that a run always does the same. Closing the window
+    // stops the session: the line running runs out at once and no further
+    // line is read.
+    session_.runFrame = [this](double dt) { step(win_.poll(), FrameStep{true, 0, dt}, false); };
     present();
     int rc = 0;
     int n = 0;
@@ -151,7 +157,7 @@ class Loop {
         break;
       }
     }
-    session_.afterFrame = nullptr;
+    session_.runFrame = nullptr;
     trace("script-done");
     return rc;
   }
@@ -165,44 +171,23 @@ class Loop {
     } onQuit{*this};
     double last = Window::now();
     const double frameTime = 1.0 / std::max(1, win_.refreshRate());
-    for (;;) {
+    while (!closed_) {
       eng::Engine& e = session_.engine();
-      const bool moving = e.animating();
-      const double due = e.scheduler().nextDue();
-      std::vector<InputEvent> events;
-      if (moving) {
-        events = win_.poll();
-      } else {
-        // Asleep until an event or the next delayed call or routine step.
-        const double timeout = due < 0 ? -1 : std::max(0.0, due - e.time() - (Window::now() - last));
-        events = win_.wait(timeout);
-      }
+      // Asleep, when nothing moves, until an event or the next delayed call
+      // or routine step.
+      const double due = untilDue(e);
+      const std::vector<InputEvent> events =
+          e.animating() ? win_.poll() : win_.wait(due < 0 ? -1 : std::max(0.0, due - (Window::now() - last)));
       const double start = Window::now();
-      double dt = std::max(0.0, start - last);
-      const bool dueNow = due >= 0 && e.time() + dt >= due;
-      if (!moving && events.empty() && !dueNow) continue;  // a stray event (mouse motion)
-
-      for (const InputEvent& ev : events)
-        if (!windowEvent(ev)) return 0;
-      // A sleep may be long: the clock catches up to the due time, but no
-      // further than kMaxStep past anything that waits.
-      const double limit = moving || due < 0 ? kMaxStep : std::max(kMaxStep, due - e.time() + 0.001);
-      dt = std::min(dt, limit);
-      const bool tapped = std::any_of(events.begin(), events.end(), [](auto& ev) { return isInput(ev.kind); });
-      if (tapped && dt > frameTime) {
-        // Time slept passes before the tap, so that a tween the tap starts is
-        // not stepped by the whole sleep.
-        session_.engine().frame(dt - frameTime);
-        dt = frameTime;
-      }
-      for (const InputEvent& ev : events)
-        if (!input(ev)) return 0;
-      session_.frame(dt);
+      const bool input = std::any_of(events.begin(), events.end(), [](auto& ev) { return isInput(ev.kind); });
+      const FrameStep s = planFrame(e, start - last, input, frameTime);
+      if (!s.run && events.empty()) continue;  // a stray event (mouse motion)
+      step(events, s, true);
       last = start;
-      present();
       // Keep to the display's rate where presenting does not wait for it.
-      if (session_.engine().animating()) Window::sleep(frameTime - (Window::now() - start) - 0.001);
+      if (!closed_ && session_.engine().animating()) Window::sleep(frameTime - (Window::now() - start) - 0.001);
     }
+    return 0;
   }
 
   KeyTargets keys_;
@@ -215,6 +200,11 @@ class Loop {
   bool muted_ = false;
   bool presented_ = false;
   bool closed_ = false;
+
+  void close() {
+    closed_ = true;
+    session_.stop();
+  }
 };
 
 int noDisplay(const std::string& why) {

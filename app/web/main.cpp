@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FramePacing.h"
 #include "GameData.h"
 #include "Keys.h"
 #include "Session.h"
@@ -40,9 +41,6 @@ namespace {
 
 constexpr const char* kAssets = "/Assets";
 constexpr const char* kSaveKey = "vornick.save";
-// Longest step while something moves: a stalled page (a background tab) must
-// not make tweens jump.
-constexpr double kMaxStep = 0.1;
 constexpr double kFrameTime = 1.0 / 60;
 
 struct Pointer {
@@ -83,32 +81,19 @@ class WebGame {
     if (!started_) return -1;
     eng::Engine& e = session_->engine();
     const double now = emscripten_get_now() / 1000;
-    const bool moving = e.animating();
-    const double due = e.scheduler().nextDue();
-    double dt = std::max(0.0, now - last_) * speed_;
-    const bool dueNow = due >= 0 && e.time() + dt >= due;
-    const bool tapped = !pointers_.empty();
-    if (moving || tapped || dueNow) {
-      // A long sleep catches up to the due time, but no further than
-      // kMaxStep past anything that waits.
-      const double limit = moving || due < 0 ? kMaxStep : std::max(kMaxStep, due - e.time() + 0.001);
-      dt = std::min(dt, limit);
-      if (tapped && dt > kFrameTime) {
-        // Time slept passes before the tap, so that a tween the tap starts is
-        // not stepped by the whole sleep.
-        e.frame(dt - kFrameTime);
-        dt = kFrameTime;
-      }
+    const vk::FrameStep s = vk::planFrame(e, (now - last_) * speed_, !pointers_.empty(), kFrameTime);
+    if (s.run) {
+      // The same order as on the desktop: input, the engine's frame, drawing.
+      if (s.before > 0) e.frame(s.before);
       for (const Pointer& p : std::exchange(pointers_, {})) deliver(p);
-      session_->frame(dt);
+      session_->frame(s.dt);
       last_ = now;
       redraw_ = true;
     }
     if (redraw_) draw();
     if (e.animating()) return 0;
-    const double next = e.scheduler().nextDue();
-    if (next < 0) return -1;
-    return std::max(0.0, (next - e.time()) / speed_ * 1000);
+    const double due = vk::untilDue(e);
+    return due < 0 ? -1 : due / speed_ * 1000;
   }
 
   void pointer(Pointer p) { pointers_.push_back(p); }

@@ -50,6 +50,7 @@ class Engine {
   Scene& scene() { return scene_; }
   const Scene& scene() const { return scene_; }
   Scheduler& scheduler() { return scheduler_; }
+  const Scheduler& scheduler() const { return scheduler_; }
   Tweener& tweens() { return tweens_; }
   Store& store() { return services_.store; }
   AudioBackend& audio() { return services_.audio; }

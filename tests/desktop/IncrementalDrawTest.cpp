@@ -51,7 +51,8 @@ TEST(IncrementalDraw, EveryFrameOfTheGameEqualsAFreshDraw) {
 
   GameHarness game;
   int frame = 0, compared = 0;
-  game.session().afterFrame = [&] {
+  game.session().runFrame = [&](double dt) {
+    game.engine().frame(dt);
     kept.draw(game.engine().scene(), target);
     // Every frame of the title and the first steps, then every kEvery-th,
     // against a draw from nothing.
@@ -68,7 +69,7 @@ TEST(IncrementalDraw, EveryFrameOfTheGameEqualsAFreshDraw) {
   std::ifstream in(std::string(VORNICK_TEST_DIR) + "/scripts/full_game.txt");
   for (std::string l; std::getline(in, l) && !HasFatalFailure();)
     if (!l.empty() && l[0] != '#') game.run(l);
-  game.session().afterFrame = nullptr;
+  game.session().runFrame = nullptr;
   EXPECT_TRUE(game.visible("GameClearImg"));
   EXPECT_GT(compared, 400 + 2400 / kEvery);
 }
