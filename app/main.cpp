@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
   } catch (const eng::SceneError& e) {
     std::cerr << "vornick: the scene has errors:\n" << e.what() << '\n';
     return 2;
+  } catch (const eng::StoreRefused& e) {
+    // The save may not be used (access, another copy, not a file): the
+    // player's to mend, like a wrong option.
+    std::cerr << "vornick: " << e.what() << '\n';
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "vornick: " << e.what() << '\n';
     return 1;

@@ -83,7 +83,7 @@ TEST(Driver, ABadScriptLineStopsWithItsLineNumberAndCodeTwo) {
   }
 }
 
-TEST(Driver, WrongOptionsAreRefusedWithCodeTwo) {
+TEST(Driver, WrongOptionsAndUnusableSavesAreRefusedWithCodeTwo) {
   struct Case {
     std::string args, message;
   } cases[] = {
@@ -95,6 +95,7 @@ TEST(Driver, WrongOptionsAreRefusedWithCodeTwo) {
       {"--store", "--store needs a value"},
       {"--headless --store memory --script " + fs::temp_directory_path().string(), "is a folder, not a script"},
       {"--headless --store memory --script /nonexistent/script.txt", "cannot be read"},
+      {"--headless --script - --store " + fs::temp_directory_path().string(), "is a folder, not a save"},
   };
   for (const Case& c : cases) {
     Result r = run(c.args);

@@ -449,6 +449,40 @@ TEST(SqliteStore, AFileTheGameMayNotReadIsAPermissionProblemNotACorruptSave) {
   EXPECT_EQ(listing(dir.path), names);
 }
 
+// A game killed in the middle of a write can leave a hot journal: the save is
+// good, but reading it needs the journal rolled back first, which a read-only
+// look cannot do. The next start recovers it instead of taking it for broken.
+TEST(SqliteStore, ASaveLeftWithAHotJournalByACrashIsRecoveredNotKeptAside) {
+  TempDir dir;
+  const std::string file = (dir.path / "save.db").string();
+  {
+    SqliteBackend b(file, nullptr);
+    b.commit({{"EventStartFlug", 1}, {"ItemObjectKey", 5}});
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Dies inside a transaction whose pages have already reached the file.
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(3);
+    const char* sql =
+        "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+        "INSERT INTO kv SELECT 'junk' || i || printf('%.200c', 'x'), i FROM n;";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  ASSERT_TRUE(fs::exists(file + "-journal"));
+
+  std::string warning;
+  SqliteBackend again(file, [&](const std::string& m) { warning = m; });
+  EXPECT_EQ(again.loadAll(), (KeyValues{{"EventStartFlug", 1}, {"ItemObjectKey", 5}}));
+  EXPECT_TRUE(again.setAside().empty());
+  EXPECT_EQ(warning, "");
+}
+
 // Stores that read but would fail every save, or whose keys are damaged in a
 // way the quick check passes: kept aside like any unreadable save.
 TEST(SqliteStore, ASaveThatCannotTakeSavesOrHasDamagedKeysIsKeptAside) {

@@ -7,11 +7,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace eng {
 
 using KeyValues = std::map<std::string, int32_t>;
+
+// A save the backend will not use: missing access, in use elsewhere, not a
+// file. Nothing was changed; the message names the file and what to do.
+struct StoreRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // Where flushed data lives. commit() must be atomic: after a crash at any
 // instant the backend holds either the previous state or the new one.

@@ -70,12 +70,12 @@ void refuseUnlessFile(const std::string& path, const std::string& save) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return;
-    throw std::runtime_error("save file " + save + " cannot be looked at (" + std::strerror(errno) +
-                             "); it was left as it is");
+    throw StoreRefused("save file " + save + " cannot be looked at (" + std::strerror(errno) +
+                       "); it was left as it is");
   }
   if (!S_ISREG(st.st_mode))
-    throw std::runtime_error("save file " + path + " is " + kindOf(st.st_mode) +
-                             ", not a save; it was left as it is (give --store the path of a file)");
+    throw StoreRefused("save file " + path + " is " + kindOf(st.st_mode) +
+                       ", not a save; it was left as it is (give --store the path of a file)");
 }
 
 }  // namespace
@@ -85,23 +85,23 @@ int SqliteBackend::lockFile() {
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EACCES || errno == EPERM)
-      throw std::runtime_error("save file " + path_ +
-                               " may not be read or created by the game (permission denied); it was left as it is. "
-                               "Give the game access to it, or --store another path");
-    throw std::runtime_error("cannot open save file " + path_ + ": " + std::strerror(errno));
+      throw StoreRefused("save file " + path_ +
+                         " may not be read or created by the game (permission denied); it was left as it is. "
+                         "Give the game access to it, or --store another path");
+    throw StoreRefused("cannot open save file " + path_ + ": " + std::strerror(errno));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw std::runtime_error("save file " + path_ + " is " + kindOf(st.st_mode) + ", not a save; it was left as it is");
+    throw StoreRefused("save file " + path_ + " is " + kindOf(st.st_mode) + ", not a save; it was left as it is");
   }
   // One copy of the game per save: a second one would write over the first.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK)
-      throw std::runtime_error("save file " + path_ + " is in use by another copy of the game; close that one first");
-    throw std::runtime_error("cannot lock save file " + path_ + ": " + std::strerror(err));
+      throw StoreRefused("save file " + path_ + " is in use by another copy of the game; close that one first");
+    throw StoreRefused("cannot lock save file " + path_ + ": " + std::strerror(err));
   }
   return fd;
 }
@@ -134,8 +134,8 @@ SqliteBackend::SqliteBackend(std::string path, std::function<void(const std::str
       }
       fs::rename(path_, aside, ec);
       if (ec)
-        throw std::runtime_error("save file " + path_ + " is unreadable (" + error +
-                                 ") and could not be moved aside: " + ec.message());
+        throw StoreRefused("save file " + path_ + " is unreadable (" + error +
+                           ") and could not be moved aside: " + ec.message());
       setAside_ = aside;
       unlockFile();
       lockFd_ = lockFile();
@@ -145,7 +145,7 @@ SqliteBackend::SqliteBackend(std::string path, std::function<void(const std::str
     }
     if (!tryOpen(initial_, error)) {
       closeDb();
-      throw std::runtime_error("cannot open save file " + path_ + ": " + error);
+      throw StoreRefused("cannot open save file " + path_ + ": " + error);
     }
   } catch (...) {
     closeDb();
@@ -228,8 +228,8 @@ void readAll(sqlite3* db, KeyValues& out) {
   }
   sqlite3_finalize(st);
   if (objects == 0) return;
-  if (!table) throw std::runtime_error("not a Vornick save: it has no table \"kv\"");
-  if (!stray.empty()) throw std::runtime_error("not a Vornick save: it holds a " + stray + " besides \"kv\"");
+  if (!table) throw std::runtime_error("not a save of this game: it has no table \"kv\"");
+  if (!stray.empty()) throw std::runtime_error("not a save of this game: it holds a " + stray + " besides \"kv\"");
 
   if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", -1, &st, nullptr) !=
       SQLITE_OK)
@@ -242,7 +242,8 @@ void readAll(sqlite3* db, KeyValues& out) {
   }
   sqlite3_finalize(st);
   if (columns != "key:1 value:0 ")
-    throw std::runtime_error("not a Vornick save: table \"kv\" must have the columns key (its primary key) and value");
+    throw std::runtime_error(
+        "not a save of this game: table \"kv\" must have the columns key (its primary key) and value");
 
   if (sqlite3_prepare_v2(db, "SELECT key, value, typeof(value) FROM kv", -1, &st, nullptr) != SQLITE_OK) fail(db);
   int rc;
@@ -288,13 +289,13 @@ bool SqliteBackend::check(std::string& error) {
       return true;
     } catch (const Busy& e) {
       sqlite3_close(db);
-      throw std::runtime_error("save file " + path_ + " is in use by another program (" + e.what() +
-                               "); close it (another copy of the game?) and start again");
+      throw StoreRefused("save file " + path_ + " is in use by another program (" + e.what() +
+                         "); close it (another copy of the game?) and start again");
     } catch (const NeedsRecovery& e) {
       sqlite3_close(db);
       if (recover)
-        throw std::runtime_error("save file " + path_ + " needs its journal recovered after a crash, and the game " +
-                                 "may not write it (" + e.what() + "); it was left as it is");
+        throw StoreRefused("save file " + path_ + " needs its journal recovered after a crash, and the game " +
+                           "may not write it (" + e.what() + "); it was left as it is");
     } catch (const std::bad_alloc&) {
       sqlite3_close(db);
       throw;
