@@ -12,7 +12,7 @@
 #include "VornickIcon.h"
 #include "desktop/SdlAudio.h"
 #include "engine/HeadlessServices.h"
-#include "web/xdg/XdgOpener.h"
+#include "native/XdgOpener.h"
 
 namespace vk {
 

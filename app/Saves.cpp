@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "store/sqlite/SqliteBackend.h"
+#include "native/SqliteBackend.h"
 
 namespace vk {
 

@@ -11,7 +11,7 @@
 #include "Options.h"
 #include "Saves.h"
 #include "engine/Loader.h"
-#include "store/sqlite/SqliteBackend.h"
+#include "native/SqliteBackend.h"
 #ifdef VORNICK_WITH_DESKTOP
 #include "DesktopGame.h"
 #endif

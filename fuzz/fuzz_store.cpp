@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "FuzzSupport.h"
-#include "store/sqlite/SqliteBackend.h"
+#include "native/SqliteBackend.h"
 
 namespace fs = std::filesystem;
 

@@ -16,10 +16,10 @@
 
 #include "engine/Engine.h"
 #include "engine/HeadlessServices.h"
-#include "store/sqlite/SqliteBackend.h"
+#include "native/SqliteBackend.h"
+#include "native/XdgOpener.h"
 #include "tween/Easing.h"
 #include "web/Web.h"
-#include "web/xdg/XdgOpener.h"
 
 namespace fs = std::filesystem;
 using namespace eng;

@@ -1,4 +1,4 @@
-#include "web/xdg/XdgOpener.h"
+#include "native/XdgOpener.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "store/sqlite/SqliteBackend.h"
+#include "native/SqliteBackend.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
