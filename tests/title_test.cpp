@@ -127,7 +127,7 @@ TEST(Title, YesWipesTheSaveAndStartsANewGameAtOnce) {
   EXPECT_TRUE(g.visible("BlackImage"));
   g.run("frames 1");
   EXPECT_GT(g.object("ButtonStart")["scale"][0].get<float>(), 1.0f);  // the pulse runs on Start
-  g.run("wait 1.3");
+  g.settle();
   EXPECT_EQ(g.flushed("EventStartFlug"), 1);
   EXPECT_EQ(g.run("store")["flushed"].size(), 1u);
 }
@@ -163,7 +163,7 @@ TEST(Title, AStrayStartFlagValueCountsAsASavedGame) {
     EXPECT_TRUE(g.visible("Button_Reset")) << stray;
     g.run("tap Button_Reset_No");
     g.run("tap ButtonContinue");
-    g.run("wait 1.5");
+    g.settle();
     EXPECT_EQ(g.object("ViewStrip")["pos"][0], -1000) << stray;
     EXPECT_TRUE(g.visible("ItemBox")) << stray;
   }
@@ -192,7 +192,7 @@ TEST(Navigation, SideArrowsStepThroughTheFourViewsOfTheRoomAndWrap) {
                                        "X=-2000 Y=0", "X=-1000 Y=0"}));
 
   g.run("call PanelChanger.Room1_Panel_1_In_Room2");
-  g.run("wait 4.2");
+  g.settle();
   g.run("sounds");
   const int room2Left[] = {-8000, -7000, -6000, -5000};
   for (int x : room2Left) {
