@@ -59,10 +59,7 @@ TEST(Hint, QuestionNoAndYesShowAndHideTheirObjects) {
     EXPECT_FALSE(g.visible(o)) << o;
 
   // The bar's tenth sound for the hint button, No and close; none for Yes.
-  std::vector<int> played;
-  for (auto& s : g.sounds())
-    if (s["object"] == "ItemBox") played.push_back(s["index"].get<int>());
-  EXPECT_EQ(played, (std::vector<int>{10, 10, 10, 10}));
+  EXPECT_EQ(g.heard("ItemBox"), std::vector<std::string>(4, "play item_close #10"));
   EXPECT_EQ(g.state("ItemBox", "hint_counter"), 0);
 }
 

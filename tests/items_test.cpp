@@ -12,6 +12,7 @@
 
 #include "GameHarness.h"
 #include "ItemKinds.h"
+#include "Timeline.h"
 
 namespace vk::test {
 namespace {
@@ -24,18 +25,8 @@ void taps(GameHarness& g, const std::vector<std::string>& names) {
 
 int flag(GameHarness& g, const std::string& f) { return g.state("ItemBox", f); }
 std::string text(GameHarness& g, const std::string& o) { return g.object(o)["text"].get<std::string>(); }
-double now(GameHarness& g) { return g.run("dump ItemBox")["time"].get<double>(); }
-
-// The bar's sounds since the last look, as "N play" / "N stop" (N from 1).
-std::vector<std::string> barSounds(GameHarness& g, std::vector<double>* at = nullptr) {
-  std::vector<std::string> out;
-  for (auto& s : g.sounds())
-    if (s["object"] == "ItemBox") {
-      out.push_back(std::to_string(s["index"].get<int>()) + " " + s["event"].get<std::string>());
-      if (at) at->push_back(s["t"].get<double>());
-    }
-  return out;
-}
+// The bar's sounds since the last look.
+std::vector<std::string> barSounds(GameHarness& g) { return g.heard("ItemBox"); }
 
 const std::vector<std::string> kControls = {"ArrowBack", "Button_home", "Button_hint"};
 
@@ -43,10 +34,7 @@ void expectControls(GameHarness& g, bool shown) {
   for (auto& c : kControls) EXPECT_EQ(g.visible(c), shown) << c;
 }
 
-std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using vk::test::plus;
 Saved plus(Saved a, const Saved& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -76,10 +64,10 @@ TEST(Items, PickUpOpensTheCloseUpSavesAndIsTakenOnce) {
   EXPECT_TRUE(g.visible("Large_BackImg"));
   EXPECT_FALSE(g.visible("Large_CloseButton"));
   // The pick-up sound from the shared source; no "look" sound on a pick-up.
-  json s = g.sounds();
+  const std::vector<Sound> s = g.played();
   ASSERT_EQ(s.size(), 1u);
-  EXPECT_EQ(s[0]["object"], "FieldItemSound");
-  EXPECT_EQ(s[0]["event"], "play");
+  EXPECT_EQ(s[0].object, "FieldItemSound");
+  EXPECT_EQ(s[0].text, "play pickup #1");
 
   g.run("wait 0.2");
   EXPECT_TRUE(g.visible("Large_CloseButton"));
@@ -91,12 +79,12 @@ TEST(Items, PickUpOpensTheCloseUpSavesAndIsTakenOnce) {
   g.run("log");
   g.run("call Item_greenStone.Onthis");
   EXPECT_EQ(g.logLines(), json::array({"既に一度クリックしました"}));
-  EXPECT_TRUE(g.sounds().empty());
+  EXPECT_TRUE(g.heard().empty());
 
   // Close: the button pulses and ticks; everything goes 0.2 s later and the
   // picture waits parked, still shown.
   g.run("tap Large_CloseButton");
-  EXPECT_EQ(barSounds(g), std::vector<std::string>{"10 play"});
+  EXPECT_EQ(barSounds(g), std::vector<std::string>{"play item_close #10"});
   g.run("wait 0.15");
   EXPECT_TRUE(g.visible("Large_BackImg"));
   g.run("wait 0.1");
@@ -159,7 +147,7 @@ TEST(Items, SelectingMovesTheSelectionAndTheSelectedSlotShowsItsName) {
   EXPECT_EQ(flag(g, "key_flg"), 1);
   EXPECT_EQ(text(g, "Large_Text"), "スパナ");
   EXPECT_TRUE(g.visible("Large_Spana"));
-  EXPECT_EQ(barSounds(g), std::vector<std::string>{"11 play"});
+  EXPECT_EQ(barSounds(g), std::vector<std::string>{"play item_look #11"});
 
   // A held item's slot while the close-up is open: closed at once, nothing new.
   g.run("wait 0.3");
@@ -222,12 +210,6 @@ TEST(Items, AHotspotWithoutItsItemSelectedOnlyFlushes) {
 
 // One use, on a timeline from the hotspot's tap: at each step's time the
 // listed objects change (and not before) and the bar plays the listed sounds.
-struct Step {
-  double at;
-  std::vector<std::string> shows, hides;
-  std::vector<std::string> sounds;
-  std::vector<std::string> keeps = {};  // still shown at this step
-};
 struct Use {
   const char* name;
   Saved saved;
@@ -249,46 +231,41 @@ const std::vector<Use> kUses = {
   {"key", plus(kKeyholeOpen, {{"ItemObjectKey", 1}}), kIronDoorRoute,
    "box1", "frameBox1", "Room1_Panel_1_HoleKey", "ItemObjectKey",
    {{0, plus(kControls, {"Room1_Panel_1_HoleKey_open", "Room1_Panel_1_HoleIron_small", "Room1_Panel_1_HoleKey_open_small"}),
-     {"box1", "frameBox1", "Room1_Panel_1_HoleIron_large"}, {"1 play"}}},
+     {"box1", "frameBox1", "Room1_Panel_1_HoleIron_large"}, {"play item_key_turn #1"}}},
    "Room1_Panel_1_HoleKey_open", "トンネルだ。どこかにつながっているようだ"},
   {"spanner", plus(kKeyholeOpen, {{"ItemObjectKey", 3}, {"ItemObjectSpana", 1}}),
-   plus(kIronDoorRoute, {"tap Room1_Panel_1_HoleKey_open", "wait 5", "tap ArrowLeft", "tap Room2_Panel3_Pipe_Button"}),
+   plus(kIronDoorRoute, {"tap Room1_Panel_1_HoleKey_open", "settle", "tap ArrowLeft", "tap Room2_Panel3_Pipe_Button"}),
    "box2", "frameBox2", "Room2_Panel3_Pipe_Joint", "ItemObjectSpana",
-   {{0, {}, plus(kControls, {"box2", "frameBox2"}), {"2 play"}},
-    {3.6, {"SpanaHazureIMG"}, {}, {"2 stop"}},
-    {4.6, plus(kControls, {"Room2_Panel3_Pipe_Open2", "Item_totte"}), {}, {"2 stop", "3 play"}}},
+   {{0, {}, plus(kControls, {"box2", "frameBox2"}), {"play item_ratchet #2"}},
+    {3.6, {"SpanaHazureIMG"}, {}, {"stop item_ratchet #2"}},
+    {4.6, plus(kControls, {"Room2_Panel3_Pipe_Open2", "Item_totte"}), {}, {"stop item_ratchet #2", "play item_clank #3"}}},
    "Item_totte"},
   {"battery", {{"ItemObjectBattery", 1}},
    {"tap ArrowRight", "tap ArrowRight", "tap Room1_Panel_2_BBox_Button", "tap Room1_Panel_2_BBox_Lid_Button"},
    "box4", "frameBox4", "Room1_Panel_2_BBox_Socket", "ItemObjectBattery",
-   {{0, {"Room1_Panel_2_BBox_set"}, plus(kControls, {"box4", "frameBox4"}), {"5 play"}},
-    {1, {"BatteryBoxinIMG2"}, {}, {"5 stop"}},
+   {{0, {"Room1_Panel_2_BBox_set"}, plus(kControls, {"box4", "frameBox4"}), {"play item_battery_in #5"}},
+    {1, {"BatteryBoxinIMG2"}, {}, {"stop item_battery_in #5"}},
     {2, {"BatteryBoxinIMG3", "BatteryBoxinIMG4", "Room1_Panel_2_Door_Open2_door_open1", "Room1_Panel_2_Door_Open2_door_open2"},
-     {}, {"9 play"}},
+     {}, {"play item_power_on #9"}},
     {3, kControls, {"BatteryBoxinIMG2", "BatteryBoxinIMG3", "BatteryBoxinIMG4"}, {},
      {"Room1_Panel_2_BBox_set", "Room1_Panel_2_Door_Open2_door_open1", "Room1_Panel_2_Door_Open2_door_open2"}}},
    "ArrowBack"},
   {"handle", {{"ItemObjectTotte", 1}},
    {"tap ArrowRight", "tap Room1_Panel_1_desk_Button", "tap Room1_Panel_1_DeskCenter_Button"},
    "box3", "frameBox2", "Room1_Panel_1_DeskCenter_Socket", "ItemObjectTotte",
-   {{0, {"HikiCenterIMG1"}, plus(kControls, {"box3", "frameBox2"}), {"2 play"}},
-    {1, {"HikiCenterIMG2"}, {}, {"2 stop"}},
-    {2, plus(kControls, {"Room1_Panel_1_DeskCenter_open3", "Item_driver"}), {}, {"4 play"}}},
+   {{0, {"HikiCenterIMG1"}, plus(kControls, {"box3", "frameBox2"}), {"play item_ratchet #2"}},
+    {1, {"HikiCenterIMG2"}, {}, {"stop item_ratchet #2"}},
+    {2, plus(kControls, {"Room1_Panel_1_DeskCenter_open3", "Item_driver"}), {}, {"play item_drawer #4"}}},
    "Item_driver"},
   {"screwdriver", {{"ItemObjectDriver", 1}},
    {"tap ArrowLeft", "tap Room1_Panel_3_Box_Button"},
    "box5", "frameBox1", "Room1_Panel_3_Box_Lid", "ItemObjectDriver",
-   {{0, {}, plus(kControls, {"box5", "frameBox1"}), {"2 play"}},
-    {2, {"NejiBox1"}, {}, {"2 stop"}},
-    {3, plus(kControls, {"Room1_Panel_3_Box_open2", "Item_RedStone"}), {}, {"3 play"}}},
+   {{0, {}, plus(kControls, {"box5", "frameBox1"}), {"play item_ratchet #2"}},
+    {2, {"NejiBox1"}, {}, {"stop item_ratchet #2"}},
+    {3, plus(kControls, {"Room1_Panel_3_Box_open2", "Item_RedStone"}), {}, {"play item_clank #3"}}},
    "Item_RedStone"},
 };
 // clang-format on
-
-void waitUntil(GameHarness& g, double t) {
-  const double d = t - now(g);
-  if (d > 0) g.run("wait " + std::to_string(d));
-}
 
 TEST(Items, EachUsePlaysItsChainOnTime) {
   for (const Use& u : kUses) {
@@ -300,26 +277,11 @@ TEST(Items, EachUsePlaysItsChainOnTime) {
     ASSERT_TRUE(g.visible(u.frame));
     g.run("sounds");
     g.run(std::string("tap ") + u.hotspot);
-    const double t0 = now(g);
+    const double t0 = g.now();
     EXPECT_EQ(g.flushed(u.key), 3);
     EXPECT_EQ(text(g, "textMassageBox"), u.message);
-    for (const Step& s : u.steps) {
-      SCOPED_TRACE("at " + std::to_string(s.at));
-      if (s.at > 0) {
-        waitUntil(g, t0 + s.at - 0.05);
-        for (auto& o : s.shows) EXPECT_FALSE(g.visible(o)) << o << " too early";
-        for (auto& o : s.hides) EXPECT_TRUE(g.visible(o)) << o << " too early";
-        EXPECT_TRUE(barSounds(g).empty());
-        waitUntil(g, t0 + s.at + 0.02);
-      }
-      for (auto& o : s.shows) EXPECT_TRUE(g.visible(o)) << o;
-      for (auto& o : s.keeps) EXPECT_TRUE(g.visible(o)) << o;
-      for (auto& o : s.hides) EXPECT_FALSE(g.visible(o)) << o;
-      std::vector<double> at;
-      EXPECT_EQ(barSounds(g, &at), s.sounds);
-      for (double t : at) EXPECT_NEAR(t - t0, s.at, 1.0 / 60 + 1e-6);
-    }
-    g.run("wait 2");
+    expectTimeline(g, t0, u.steps, "ItemBox");
+    g.settle();
     EXPECT_TRUE(barSounds(g).empty()) << "nothing after the last step";
     g.run(std::string("tap ") + u.reward);
   }
@@ -346,7 +308,7 @@ TEST(Items, TheThirdStoneInAnyOrderOpensTheDoorAndClearsTheGame) {
       EXPECT_TRUE(g.visible(pieces[i]));
       EXPECT_FALSE(g.visible(stones[i].first));
       EXPECT_EQ(g.flushed(keys[i]), 3);
-      EXPECT_EQ(barSounds(g), std::vector<std::string>{"6 play"});
+      EXPECT_EQ(barSounds(g), std::vector<std::string>{"play item_stone_fit #6"});
       if (n < 2) {
         // Not yet: the light and the play controls are left alone.
         EXPECT_TRUE(g.visible("DoorMainLight_red"));
@@ -355,31 +317,24 @@ TEST(Items, TheThirdStoneInAnyOrderOpensTheDoorAndClearsTheGame) {
         EXPECT_EQ(g.flushed("VornickClear_Flg"), -1);
       }
     }
-    const double t0 = now(g);
+    const double t0 = g.now();
     EXPECT_EQ(g.flushed("VornickClear_Flg"), 1);
     EXPECT_FALSE(g.visible("DoorMainLight_red"));
     EXPECT_TRUE(g.visible("DoorMainLight_green"));
     expectControls(g, false);
     if (first) {
-      // The door opens over five seconds: sounds 9, 8 and 7 at 1, 3 and 5 s.
-      const std::vector<std::pair<double, const char*>> stages = {
-          {2, "DoorOpenIMG_1"}, {3, "DoorOpenIMG_2"}, {4, "DoorOpenIMG_2_sub"}, {5, "DoorOpenIMG_3"}};
-      for (auto& [at, picture] : stages) {
-        waitUntil(g, t0 + at - 0.05);
-        EXPECT_FALSE(g.visible(picture)) << picture;
-        waitUntil(g, t0 + at + 0.02);
-        EXPECT_TRUE(g.visible(picture)) << picture;
-      }
-      std::vector<double> at;
-      EXPECT_EQ(barSounds(g, &at), (std::vector<std::string>{"9 play", "8 play", "7 play"}));
-      ASSERT_EQ(at.size(), 3u);
-      EXPECT_NEAR(at[0] - t0, 1, 0.02);
-      EXPECT_NEAR(at[1] - t0, 3, 0.02);
-      EXPECT_NEAR(at[2] - t0, 5, 0.02);
+      // The door opens over five seconds, a picture a second from 2 s on,
+      // with the power, the rumble and the fanfare at 1, 3 and 5 s.
+      expectTimeline(g, t0,
+                     {{1, {}, {}, {"play item_power_on #9"}},
+                      {2, {"DoorOpenIMG_1"}, {}, {}},
+                      {3, {"DoorOpenIMG_2"}, {}, {"play item_door_rumble #8"}},
+                      {4, {"DoorOpenIMG_2_sub"}, {}, {}},
+                      {5, {"DoorOpenIMG_3"}, {}, {"play item_door_fanfare #7"}}},
+                     "ItemBox");
       first = false;
-    } else {
-      g.run("wait 5.1");
     }
+    g.settle();
     // The controls stay hidden; the open door leads to the ending screen.
     expectControls(g, false);
     g.run("tap DoorOpenIMG_3");

@@ -25,8 +25,8 @@ TEST(Keys, ArrowsAreTappedOnlyWhenAPlayerCouldTapThem) {
   // The key and the script's tap end in the same place.
   ASSERT_TRUE(tapVisible(e, "ArrowRight"));
   byTap.run("tap ArrowRight");
-  game.run("wait 1");
-  byTap.run("wait 1");
+  game.settle();
+  byTap.settle();
   EXPECT_EQ(game.object("ViewStrip"), byTap.object("ViewStrip"));
   EXPECT_EQ(game.sounds(), byTap.sounds());
 
@@ -41,7 +41,7 @@ TEST(Keys, ArrowsAreTappedOnlyWhenAPlayerCouldTapThem) {
 // close-up; on the title it quits. Backspace never quits.
 TEST(Keys, EscapeClosesDialogsThenCloseUpsThenQuitsOnTheTitle) {
   GameHarness game;
-  game.run("wait 3");
+  game.settle();
   eng::Engine& e = game.engine();
   KeyTargets keys;
   std::string tapped;
@@ -54,7 +54,7 @@ TEST(Keys, EscapeClosesDialogsThenCloseUpsThenQuitsOnTheTitle) {
 
   // The cage close-up, the green stone picked up (its item close-up opens),
   // then the home dialog on top.
-  game.script("tap Room1_Panel_0_cage_Button\nwait 0.5\ntap Item_greenStone\nwait 1");
+  game.script("tap Room1_Panel_0_cage_Button\nsettle\ntap Item_greenStone\nsettle");
   ASSERT_TRUE(game.visible("Large_CloseButton"));
   struct Step {
     const char* setup;   // script lines before the key
@@ -63,9 +63,9 @@ TEST(Keys, EscapeClosesDialogsThenCloseUpsThenQuitsOnTheTitle) {
   };
   const Step steps[] = {
       {"", "Large_CloseButton", "Large_BackImg"},
-      {"wait 0.5\ntap Button_hint\nwait 0.3", "Hint_NO", "Hint_YES"},
-      {"tap Button_hint\nwait 0.3\ntap Hint_YES\nwait 0.3", "HintMassag_CloeseButton", "HintMassag_Back"},
-      {"tap Button_home\nwait 0.3", "Home_NO", "Home_YES"},
+      {"settle\ntap Button_hint\nsettle", "Hint_NO", "Hint_YES"},
+      {"tap Button_hint\nsettle\ntap Hint_YES\nsettle", "HintMassag_CloeseButton", "HintMassag_Back"},
+      {"tap Button_home\nsettle", "Home_NO", "Home_YES"},
       {"", "ArrowBack", "ArrowBack"},
   };
   for (const Step& s : steps) {
@@ -74,7 +74,7 @@ TEST(Keys, EscapeClosesDialogsThenCloseUpsThenQuitsOnTheTitle) {
     ASSERT_TRUE(game.visible(s.hidden));
     ASSERT_EQ(escape(e, keys, true, &tapped), EscapeResult::Tapped);
     EXPECT_EQ(tapped, s.tapped);
-    game.run("wait 0.5");
+    game.settle();
     EXPECT_FALSE(game.visible(s.hidden));
   }
   // Back in the room view with its side arrows.
@@ -86,7 +86,7 @@ TEST(Keys, EscapeOnTheTitleClosesTheResetQuestionFirst) {
   GameHarness game;
   game.newGame();
   // Home, Yes: back on the title with a saved game; Start asks to reset.
-  game.script("tap Button_home\nwait 0.3\ntap Home_YES\nwait 0.5\ntap ButtonStart\nwait 0.3");
+  game.script("tap Button_home\nsettle\ntap Home_YES\nsettle\ntap ButtonStart\nsettle");
   ASSERT_TRUE(game.visible("Button_Reset"));
   std::string tapped;
   ASSERT_EQ(escape(game.engine(), KeyTargets{}, true, &tapped), EscapeResult::Tapped);

@@ -1,8 +1,8 @@
 // The five locks, driven through the real scene with taps: each lock's
-// shortest solve and opening timeline, wrap-around, shared counters, taps
-// after the solve, positions out of range and resets. The last suite reads
-// the clue pictures in the hint close-ups and solves every lock from them
-// alone.
+// shortest solve and opening timeline, wrap-around, shared counters and taps
+// after the solve; then positions out of range and resets, one table each for
+// all five. The last suite reads the clue pictures in the hint close-ups and
+// solves every lock from them alone.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "GameHarness.h"
+#include "Timeline.h"
 
 namespace {
 
 using nlohmann::json;
+using vk::test::expectTimeline;
 using vk::test::GameHarness;
+using vk::test::plus;
 
 using Rgba = std::array<double, 4>;
 const Rgba kYellow{1, 235.0 / 255, 4.0 / 255, 1}, kBlue{0, 0, 1, 1}, kCyan{0, 1, 1, 1}, kGreen{0, 1, 0, 1},
@@ -30,8 +33,13 @@ bool same(const json& tint, const Rgba& c) {
   return true;
 }
 
+const std::vector<std::string> kPlayControls = {"ArrowBack", "Button_home", "Button_hint"};
+
+// `times` taps on `name`.
+std::vector<std::string> taps(const std::string& name, int times) { return std::vector<std::string>(times, name); }
+
 class LockScene : public ::testing::Test {
- protected:
+ public:
   GameHarness g;
 
   void drain() {
@@ -41,22 +49,9 @@ class LockScene : public ::testing::Test {
   void tap(const std::string& name, int times = 1) {
     for (int i = 0; i < times; ++i) g.run("tap " + name);
   }
-  double now() { return g.run("dump ViewStrip")["time"].get<double>(); }
-  // Runs the clock on to `t` seconds of engine time.
-  void until(double t) {
-    const double d = t - now();
-    if (d > 0) g.run("wait " + std::to_string(d));
-  }
   json tint(const std::string& name) { return g.object(name)["tint"]; }
   std::string text(const std::string& name) { return g.object(name)["text"].get<std::string>(); }
-  // The sound events since the last look, as "event clip #index".
-  std::vector<std::string> heard() {
-    std::vector<std::string> out;
-    for (const json& e : g.sounds())
-      out.push_back(e["event"].get<std::string>() + " " + e["clip"].get<std::string>() + " #" +
-                    std::to_string(e["index"].get<int>()));
-    return out;
-  }
+  std::vector<std::string> heard() { return g.heard(); }
   std::vector<std::string> logged() { return g.logLines().get<std::vector<std::string>>(); }
   bool playControlsShown() { return g.visible("ArrowBack") && g.visible("Button_home") && g.visible("Button_hint"); }
   bool playControlsHidden() {
@@ -72,6 +67,8 @@ class LockScene : public ::testing::Test {
     tap(drawerButton);
     drain();
   }
+  void openDeskLeft() { openDesk("Room1_Panel_1_DeskLeft_Button"); }
+  void openDeskRight() { openDesk("Room1_Panel_1_DeskRight_Button"); }
   void openIronDoor() {
     g.newGame();
     tap("ArrowRight");
@@ -82,7 +79,7 @@ class LockScene : public ::testing::Test {
   }
   void enterRoom2() {
     g.run("call PanelChanger.Room1_Panel_1_In_Room2");
-    g.run("wait 4.2");
+    g.settle();
   }
   void openCircleBox() {
     g.newGame();
@@ -111,7 +108,7 @@ TEST_F(LocksDeskLeft, ShortestSolveSavesAtOnceAndOpensTheDrawerTwoSecondsLater) 
   EXPECT_EQ(g.flushed("EventDeskLeftKey"), -1);
   drain();
   tap("Room1_Panel_1_DeskLeft_TextLeft");
-  const double t0 = now();
+  const double t0 = g.now();
   EXPECT_EQ(heard(), (std::vector<std::string>{"play lock_click #1", "play lock_solve #2"}));
   EXPECT_EQ(g.flushed("EventDeskLeftKey"), 1);
   EXPECT_EQ(text("Room1_Panel_1_DeskLeft_TextLeft") + text("Room1_Panel_1_DeskLeft_TextCenter") +
@@ -121,20 +118,10 @@ TEST_F(LocksDeskLeft, ShortestSolveSavesAtOnceAndOpensTheDrawerTwoSecondsLater) 
   EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
             (std::vector<std::string>{"引き出しが開いた！", "机の左の引き出しのクリア状態をセーブしました"}));
 
-  until(t0 + 1.95);
-  EXPECT_FALSE(g.visible("Room1_Panel_1_DeskLeft_Open"));
-  EXPECT_TRUE(heard().empty());
-  until(t0 + 2.02);
-  EXPECT_TRUE(g.visible("Room1_Panel_1_DeskLeft_Open"));
   // The opening sound starts half a second into its clip.
-  const json s = g.sounds();
-  ASSERT_EQ(s.size(), 2u);
-  EXPECT_EQ(s[0]["event"], "seek");
-  EXPECT_EQ(s[1]["event"], "play");
-  EXPECT_EQ(s[1]["index"], 3);
-  EXPECT_DOUBLE_EQ(s[1]["pos"].get<double>(), 0.5);
-  EXPECT_NEAR(s[1]["t"].get<double>(), t0 + 2.0, 0.02);
-  EXPECT_TRUE(g.visible("Item_key"));
+  expectTimeline(
+      g, t0,
+      {{2, {"Room1_Panel_1_DeskLeft_Open", "Item_key"}, {}, {"seek lock_drawer #3 @0.5", "play lock_drawer #3 @0.5"}}});
   logged();
 
   // Solved: a tap only says so.
@@ -158,37 +145,6 @@ TEST_F(LocksDeskLeft, EachWheelWrapsFromNineToZeroAlone) {
   EXPECT_EQ(g.flushed("EventDeskLeftKey"), -1);
 }
 
-TEST_F(LocksDeskLeft, PositionOutOfRangeClicksAndChangesNoDigit) {
-  openDesk("Room1_Panel_1_DeskLeft_Button");
-  for (int p : {3, -1}) {
-    g.run("call Room1_Panel_1_DeskLeft_large.OnclickText " + std::to_string(p));
-    EXPECT_EQ(heard(), std::vector<std::string>{"play lock_click #1"});
-  }
-  for (const char* w : {"Left", "Center", "Right"})
-    EXPECT_EQ(text(std::string("Room1_Panel_1_DeskLeft_Text") + w), "0");
-}
-
-TEST_F(LocksDeskLeft, ResetClosesTheDrawerAndTheSameCodeOpensItAgain) {
-  openDesk("Room1_Panel_1_DeskLeft_Button");
-  auto solve = [&] {
-    tap("Room1_Panel_1_DeskLeft_TextLeft", 5);
-    tap("Room1_Panel_1_DeskLeft_TextCenter", 3);
-    tap("Room1_Panel_1_DeskLeft_TextRight", 2);
-  };
-  solve();
-  g.run("wait 2.1");
-  ASSERT_TRUE(g.visible("Room1_Panel_1_DeskLeft_Open"));
-  g.run("call Room1_Panel_1_DeskLeft_large.OnInitializeDeskLeft");
-  EXPECT_FALSE(g.visible("Room1_Panel_1_DeskLeft_Open"));
-  EXPECT_EQ(g.state("DeskLeftKey", "cleared_flg"), 0);
-  for (const char* w : {"Left", "Center", "Right"})
-    EXPECT_EQ(text(std::string("Room1_Panel_1_DeskLeft_Text") + w), "0");
-  solve();
-  EXPECT_EQ(g.state("DeskLeftKey", "cleared_flg"), 1);
-  g.run("wait 2.1");
-  EXPECT_TRUE(g.visible("Room1_Panel_1_DeskLeft_Open"));
-}
-
 TEST_F(LocksDeskLeft, StartingOverDuringTheOpeningKeepsTheNewGamesDrawerShut) {
   openDesk("Room1_Panel_1_DeskLeft_Button");
   tap("Room1_Panel_1_DeskLeft_TextLeft", 5);
@@ -196,7 +152,7 @@ TEST_F(LocksDeskLeft, StartingOverDuringTheOpeningKeepsTheNewGamesDrawerShut) {
   tap("Room1_Panel_1_DeskLeft_TextRight", 2);
   drain();
   g.run("call Room1_Panel_1_DeskLeft_large.OnInitializeDeskLeft");
-  g.run("wait 2.1");
+  g.settle();
   EXPECT_FALSE(g.visible("Room1_Panel_1_DeskLeft_Open"));
   EXPECT_TRUE(heard().empty());
 }
@@ -221,17 +177,12 @@ TEST_F(LocksDeskRight, ShortestSolveOfSixTapsThenTheDrawerAfterOnePointEightSeco
     EXPECT_TRUE(same(tint("Room1_Panel_1_DeskRight_circle" + std::to_string(s.button + 1)), s.colour))
         << "circle " << s.button + 1;
   }
-  const double t0 = now();
+  const double t0 = g.now();
   EXPECT_EQ(heard(), (std::vector<std::string>{"play lock_click #1", "play lock_solve #2"}));
   EXPECT_EQ(g.flushed("EventDeskRightKey"), 1);
   EXPECT_EQ(logged(), (std::vector<std::string>{"ポジション：1、フラグ：1111",
                                                 "机の右の引き出しのクリア状態をセーブしました", "引き出しが開いた！"}));
-  until(t0 + 1.75);
-  EXPECT_FALSE(g.visible("Room1_Panel_1_DeskRight_Open"));
-  until(t0 + 1.82);
-  EXPECT_TRUE(g.visible("Room1_Panel_1_DeskRight_Open"));
-  EXPECT_EQ(heard(), std::vector<std::string>{"play lock_drawer #3"});
-  EXPECT_TRUE(g.visible("Item_spana"));
+  expectTimeline(g, t0, {{1.8, {"Room1_Panel_1_DeskRight_Open", "Item_spana"}, {}, {"play lock_drawer #3"}}});
   logged();
 
   tap("targetButton2");
@@ -271,29 +222,6 @@ TEST_F(LocksDeskRight, ARightCircleTappedAgainLosesItsFlagUntilMadeRightAgain) {
   EXPECT_EQ(g.flushed("EventDeskRightKey"), 1);
 }
 
-TEST_F(LocksDeskRight, PositionOutOfRangeOnlyClicks) {
-  openDesk("Room1_Panel_1_DeskRight_Button");
-  for (int p : {4, -1}) {
-    g.run("call Room1_Panel_1_DeskRight_large.ChangeCol " + std::to_string(p));
-    EXPECT_EQ(heard(), std::vector<std::string>{"play lock_click #1"});
-    EXPECT_TRUE(logged().empty());
-  }
-  EXPECT_EQ(g.state("DeskRightKey", "col_num"), 1);
-  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(same(tint("Room1_Panel_1_DeskRight_circle" + std::to_string(i)), kWhite));
-}
-
-TEST_F(LocksDeskRight, ResetPaintsTheCirclesWhiteAndRestartsTheCounter) {
-  openDesk("Room1_Panel_1_DeskRight_Button");
-  for (int b : {0, 0, 3, 1, 2, 1}) tap("targetButton" + std::to_string(b));
-  g.run("wait 2");
-  ASSERT_TRUE(g.visible("Room1_Panel_1_DeskRight_Open"));
-  g.run("call Room1_Panel_1_DeskRight_large.OnInitializeDeskRight");
-  EXPECT_FALSE(g.visible("Room1_Panel_1_DeskRight_Open"));
-  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(same(tint("Room1_Panel_1_DeskRight_circle" + std::to_string(i)), kWhite));
-  tap("targetButton2");
-  EXPECT_TRUE(same(tint("Room1_Panel_1_DeskRight_circle3"), kYellow));
-}
-
 // Both drawers leave the play controls up while they open, so a player can go
 // home and start over before the delayed opening comes; the new game's drawer
 // must stay shut and still open with its own code.
@@ -310,10 +238,10 @@ TEST_P(LocksDrawers, StartingOverByTapsDuringTheOpeningKeepsTheNewGamesDrawerShu
   const Drawer& d = GetParam();
   openDesk(d.button);
   for (const auto& t : d.solve) tap(t);
-  const double t0 = now();
+  const double t0 = g.now();
   g.script("tap Button_home\ntap Home_YES\ntap ButtonStart\ntap Button_Reset_Yes");
-  ASSERT_LT(now() - t0, 1.0);
-  until(t0 + 2.5);
+  ASSERT_LT(g.now() - t0, 1.0);
+  g.settle();
   EXPECT_FALSE(g.object(d.open)["shown"].get<bool>());
   for (const std::string& s : heard()) EXPECT_EQ(s.find("lock_drawer"), std::string::npos) << s;
   EXPECT_EQ(g.run("store")["flushed"], json::parse(R"({"EventStartFlug": 1})"));
@@ -323,7 +251,7 @@ TEST_P(LocksDrawers, StartingOverByTapsDuringTheOpeningKeepsTheNewGamesDrawerShu
   tap("Room1_Panel_1_desk_Button");
   tap(d.button);
   for (const auto& t : d.solve) tap(t);
-  g.run("wait 2.1");
+  g.settle();
   EXPECT_TRUE(g.visible(d.open));
 }
 
@@ -354,7 +282,7 @@ TEST_F(LocksKeyHole, TwentyTapsOpenTheDoorInThreeFramesOverFiveSeconds) {
   EXPECT_EQ(g.flushed("EventKeyHole"), -1);
   drain();
   tap("Room1_Panel_1_HoleIron_dial2");
-  const double t0 = now();
+  const double t0 = g.now();
   EXPECT_EQ(heard(), (std::vector<std::string>{"play lock_dial #1", "play lock_solve #2"}));
   EXPECT_EQ(g.flushed("EventKeyHole"), 1);
   EXPECT_EQ(logged(),
@@ -367,24 +295,13 @@ TEST_F(LocksKeyHole, TwentyTapsOpenTheDoorInThreeFramesOverFiveSeconds) {
   }
   EXPECT_TRUE(playControlsHidden());
 
-  until(t0 + 1.45);
-  EXPECT_FALSE(g.visible("Room1_Panel_1_HoleIro_open2"));
-  until(t0 + 1.52);
-  EXPECT_TRUE(g.visible("Room1_Panel_1_HoleIro_open2"));
-  EXPECT_EQ(heard(), std::vector<std::string>{"play lock_door #3"});
-  until(t0 + 2.95);
-  EXPECT_FALSE(g.visible("Room1_Panel_1_HoleIro_open3"));
-  until(t0 + 3.02);
-  EXPECT_TRUE(g.visible("Room1_Panel_1_HoleIro_open3"));
-  until(t0 + 4.95);
-  EXPECT_TRUE(playControlsHidden());
-  EXPECT_FALSE(g.visible("Room1_Panel_1_HoleKey"));
-  until(t0 + 5.02);
-  EXPECT_TRUE(playControlsShown());
-  for (const char* f : {"Room1_Panel_1_HoleIro_open1", "Room1_Panel_1_HoleIro_open2", "Room1_Panel_1_HoleIro_open3"})
-    EXPECT_FALSE(g.visible(f)) << f;
-  EXPECT_TRUE(g.visible("Room1_Panel_1_HoleIro_open4"));
-  EXPECT_TRUE(g.visible("Room1_Panel_1_HoleKey"));
+  expectTimeline(g, t0,
+                 {{1.5, {"Room1_Panel_1_HoleIro_open2"}, {}, {"play lock_door #3"}},
+                  {3, {"Room1_Panel_1_HoleIro_open3"}, {}, {}},
+                  {5,
+                   plus(kPlayControls, {"Room1_Panel_1_HoleIro_open4", "Room1_Panel_1_HoleKey"}),
+                   {"Room1_Panel_1_HoleIro_open1", "Room1_Panel_1_HoleIro_open2", "Room1_Panel_1_HoleIro_open3"},
+                   {}}});
   EXPECT_EQ(text("textMassageBox"), "鍵穴だ");
   // The open door covers the dials; the keyhole is free for the key.
   EXPECT_NE(g.runError("tap Room1_Panel_1_HoleIron_dial0").find("covered by"), std::string::npos);
@@ -406,7 +323,7 @@ TEST_F(LocksKeyHole, WithoutASolvedFlagTheDigitsTurnOnAndMatchingAgainReopens) {
   tap("Room1_Panel_1_HoleIron_dial1", 1);
   tap("Room1_Panel_1_HoleIron_dial2", 4);
   tap("Room1_Panel_1_HoleIron_dial3", 7);
-  g.run("wait 5.1");
+  g.settle();
   drain();
 
   // An out-of-range position turns nothing but still runs the test: the
@@ -417,7 +334,7 @@ TEST_F(LocksKeyHole, WithoutASolvedFlagTheDigitsTurnOnAndMatchingAgainReopens) {
             (std::vector<std::string>{"4KeyHoleClick!!! 8147==8147", "円形数字のクリア状態をセーブしました"}));
   EXPECT_TRUE(g.visible("Room1_Panel_1_HoleIro_open1"));
   EXPECT_TRUE(playControlsHidden());
-  g.run("wait 5.1");
+  g.settle();
   EXPECT_TRUE(playControlsShown());
 
   // A digit moved off and back: the hidden label follows, the door reopens.
@@ -430,26 +347,6 @@ TEST_F(LocksKeyHole, WithoutASolvedFlagTheDigitsTurnOnAndMatchingAgainReopens) {
   EXPECT_EQ(text("Room1_Panel_1_HoleIron_dial0"), "8");
   EXPECT_TRUE(g.visible("Room1_Panel_1_HoleIro_open1"));
   EXPECT_EQ(heard().back(), "play lock_solve #2");
-}
-
-TEST_F(LocksKeyHole, ResetShowsTheDialsAgainAndClosesTheDoor) {
-  openIronDoor();
-  tap("Room1_Panel_1_HoleIron_dial0", 8);
-  tap("Room1_Panel_1_HoleIron_dial1", 1);
-  tap("Room1_Panel_1_HoleIron_dial2", 4);
-  tap("Room1_Panel_1_HoleIron_dial3", 7);
-  g.run("wait 5.1");
-  g.run("call KeyHoleMan.OnInitialKeyHole");
-  for (int i = 0; i < 4; ++i) {
-    const json dial = g.object("Room1_Panel_1_HoleIron_dial" + std::to_string(i));
-    EXPECT_TRUE(dial["textEnabled"].get<bool>());
-    EXPECT_EQ(dial["text"], "0");
-  }
-  for (const char* o : {"Room1_Panel_1_HoleIro_open1", "Room1_Panel_1_HoleIro_open2", "Room1_Panel_1_HoleIro_open3",
-                        "Room1_Panel_1_HoleIro_open4", "Room1_Panel_1_HoleKey"})
-    EXPECT_FALSE(g.visible(o)) << o;
-  tap("Room1_Panel_1_HoleIron_dial0");
-  EXPECT_EQ(text("Room1_Panel_1_HoleIron_dial0"), "1");
 }
 
 TEST_F(LocksKeyHole, LoadEventOpensTheDoorOnlyWhenTheStoreSaysSolved) {
@@ -473,7 +370,7 @@ TEST_F(LocksKeyHole, ContinuedGameShowsTheOpenDoorAndAReachableKeyhole) {
   g.run("save EventKeyHole 1");
   g.run("relaunch");
   tap("ButtonContinue");
-  g.run("wait 1.4");
+  g.settle();
   tap("ArrowRight");
   tap("Room1_Panel_1_Hole_Button");
   EXPECT_TRUE(g.visible("Room1_Panel_1_HoleIron_large"));
@@ -496,7 +393,7 @@ TEST_F(LocksCircleBox, FifteenTapsTurnTheLampGreenAndOpenTheBoxAfterOnePointFive
   EXPECT_EQ(g.flushed("EventCircleBox"), -1);
   drain();
   tap("Room2_Panel0_box_button_center");
-  const double t0 = now();
+  const double t0 = g.now();
   EXPECT_EQ(heard(), (std::vector<std::string>{"play lock_dial #1", "play lock_solve #2"}));
   EXPECT_EQ(g.flushed("EventCircleBox"), 1);
   EXPECT_EQ(logged(), (std::vector<std::string>{"x0=-315 x1=-135 x2=-225",
@@ -512,13 +409,8 @@ TEST_F(LocksCircleBox, FifteenTapsTurnTheLampGreenAndOpenTheBoxAfterOnePointFive
   EXPECT_TRUE(heard().empty());
   EXPECT_EQ(g.object("Room2_Panel0_box_circle_left")["rot"], json::array({0, 0, -315}));
 
-  until(t0 + 1.45);
-  EXPECT_FALSE(g.visible("Room2_Panel0_box_large_open"));
-  until(t0 + 1.52);
-  EXPECT_TRUE(g.visible("Room2_Panel0_box_large_open"));
-  EXPECT_TRUE(g.visible("Item_Battery"));
-  EXPECT_TRUE(playControlsShown());
-  EXPECT_EQ(heard(), std::vector<std::string>{"play lock_box #3"});
+  expectTimeline(
+      g, t0, {{1.5, plus(kPlayControls, {"Room2_Panel0_box_large_open", "Item_Battery"}), {}, {"play lock_box #3"}}});
   // The open box covers the dials; the battery is free.
   EXPECT_NE(g.runError("tap Room2_Panel0_box_button_left").find("covered by"), std::string::npos);
   g.run("tap Item_Battery");
@@ -533,33 +425,6 @@ TEST_F(LocksCircleBox, TheEighthTurnStoresZeroButKeepsTheFullTurnOnScreen) {
   tap("Room2_Panel0_box_button_right");
   EXPECT_EQ(g.state("CircleBox", "x2"), -45);
   EXPECT_EQ(g.object("Room2_Panel0_box_circle_right")["rot"], json::array({0, 0, -45}));
-}
-
-TEST_F(LocksCircleBox, PositionOutOfRangeClicksAndTurnsNothing) {
-  openCircleBox();
-  g.run("call CircleBoxMan.OnclickCircle 3");
-  EXPECT_EQ(heard(), std::vector<std::string>{"play lock_dial #1"});
-  EXPECT_TRUE(logged().empty());
-  for (const char* d : {"left", "center", "right"})
-    EXPECT_EQ(g.object(std::string("Room2_Panel0_box_circle_") + d)["rot"], json::array({0, 0, 0}));
-}
-
-TEST_F(LocksCircleBox, ResetTurnsTheDialsBackRelightsRedAndClosesTheBox) {
-  openCircleBox();
-  tap("Room2_Panel0_box_button_left", 7);
-  tap("Room2_Panel0_box_button_center", 3);
-  tap("Room2_Panel0_box_button_right", 5);
-  g.run("wait 1.6");
-  drain();
-  g.run("call CircleBoxMan.OnInitialCircleBox");
-  EXPECT_EQ(logged(), std::vector<std::string>{"サークルボックスをイニシャライズします"});
-  EXPECT_FALSE(g.visible("Room2_Panel0_box_large_open"));
-  EXPECT_TRUE(same(tint("Room2_Panel0_box_ramp"), kRed));
-  for (const char* d : {"left", "center", "right"})
-    EXPECT_EQ(g.object(std::string("Room2_Panel0_box_circle_") + d)["rot"], json::array({0, 0, 0}));
-  tap("Room2_Panel0_box_button_left");
-  EXPECT_EQ(heard(), std::vector<std::string>{"play lock_dial #1"});
-  EXPECT_EQ(g.state("CircleBox", "x0"), -45);
 }
 
 // ---- Wall box colour grid ----
@@ -590,7 +455,7 @@ TEST_F(LocksWallBox, SixTapsSolveThenTheGridGivesWayToAnOpeningDrawer) {
     row(r);
     EXPECT_TRUE(rowIs(r, pattern)) << "row " << r << " " << pattern;
   }
-  const double t0 = now();
+  const double t0 = g.now();
   EXPECT_EQ(heard(), (std::vector<std::string>{"play lock_grid #1", "play lock_solve #2"}));
   EXPECT_EQ(g.flushed("EventWallBox"), 1);
   EXPECT_EQ(logged(), (std::vector<std::string>{"ポジション：2、フラグ：111", "パズルが解けた!!!",
@@ -602,24 +467,19 @@ TEST_F(LocksWallBox, SixTapsSolveThenTheGridGivesWayToAnOpeningDrawer) {
   EXPECT_TRUE(heard().empty());
   EXPECT_TRUE(rowIs(0, "WRR"));
 
-  until(t0 + 1.95);
-  EXPECT_TRUE(g.visible("targetPuzzleBox1_1"));
-  until(t0 + 2.02);
+  // The grid gives way to the closed drawer at 2 s, the drawer opens at 3 s
+  // and the open box with the stone comes at 3.5 s.
+  std::vector<std::string> grid;
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      EXPECT_FALSE(g.visible("targetPuzzleBox" + std::to_string(r) + "_" + std::to_string(c)));
-  EXPECT_TRUE(g.visible("Room2_Panel1_wallbox_hikiClose"));
-  EXPECT_FALSE(g.visible("Room2_Panel1_wallbox_hikiOpen"));
-  until(t0 + 3.02);
-  EXPECT_TRUE(g.visible("Room2_Panel1_wallbox_hikiOpen"));
-  EXPECT_EQ(heard(), std::vector<std::string>{"play lock_drawer #3"});
-  EXPECT_FALSE(g.visible("Room2_Panel1_wallbox_large_open"));
-  EXPECT_TRUE(playControlsHidden());
-  until(t0 + 3.52);
-  EXPECT_TRUE(g.visible("Room2_Panel1_wallbox_large_open"));
-  EXPECT_TRUE(g.visible("Room2_Panel1_wallbox_hikiClose"));
-  EXPECT_TRUE(g.visible("Item_blueStone"));
-  EXPECT_TRUE(playControlsShown());
+    for (int c = 0; c < 3; ++c) grid.push_back("targetPuzzleBox" + std::to_string(r) + "_" + std::to_string(c));
+  expectTimeline(g, t0,
+                 {{2, {"Room2_Panel1_wallbox_hikiClose"}, grid, {}},
+                  {3, {"Room2_Panel1_wallbox_hikiOpen"}, {}, {"play lock_drawer #3"}},
+                  {3.5,
+                   plus(kPlayControls, {"Room2_Panel1_wallbox_large_open", "Item_blueStone"}),
+                   {},
+                   {},
+                   {"Room2_Panel1_wallbox_hikiClose"}}});
   // The open drawer covers the grid; the blue stone is free.
   EXPECT_NE(g.runError("tap Room2_Panel1_wallbox_row0").find("covered by"), std::string::npos);
   g.run("tap Item_blueStone");
@@ -637,29 +497,169 @@ TEST_F(LocksWallBox, OneRowShowsTheSevenPatternsInOrderAndLosesItsMatch) {
   }
 }
 
-TEST_F(LocksWallBox, PositionOutOfRangeOnlyClicks) {
-  openWallBox();
-  g.run("call wallbox_man.ChangeColPuzzle 3");
-  EXPECT_EQ(heard(), std::vector<std::string>{"play lock_grid #1"});
-  EXPECT_TRUE(logged().empty());
-  EXPECT_EQ(g.state("wallbox_man", "col_num"), 1);
+// ---- All five locks: positions out of range, resets ----
+
+// Each lock as the tables below drive it: the object carrying its component
+// (the target of `call`), the component's key in the dump, a shortest solve by
+// taps and the picture its opening ends on.
+struct Lock {
+  const char* name;
+  void (LockScene::*open)();
+  const char* object;
+  const char* component;
+  std::vector<std::string> solve;
+  const char* opened;
+};
+
+const Lock kDeskLeft{
+    "DeskLeft",
+    &LockScene::openDeskLeft,
+    "Room1_Panel_1_DeskLeft_large",
+    "DeskLeftKey",
+    plus(taps("Room1_Panel_1_DeskLeft_TextLeft", 5),
+         plus(taps("Room1_Panel_1_DeskLeft_TextCenter", 3), taps("Room1_Panel_1_DeskLeft_TextRight", 2))),
+    "Room1_Panel_1_DeskLeft_Open"};
+const Lock kDeskRight{
+    "DeskRight",
+    &LockScene::openDeskRight,
+    "Room1_Panel_1_DeskRight_large",
+    "DeskRightKey",
+    {"targetButton0", "targetButton0", "targetButton3", "targetButton1", "targetButton2", "targetButton1"},
+    "Room1_Panel_1_DeskRight_Open"};
+const Lock kKeyHole{"KeyHole",
+                    &LockScene::openIronDoor,
+                    "KeyHoleMan",
+                    "KeyHole",
+                    plus(plus(taps("Room1_Panel_1_HoleIron_dial0", 8), taps("Room1_Panel_1_HoleIron_dial1", 1)),
+                         plus(taps("Room1_Panel_1_HoleIron_dial2", 4), taps("Room1_Panel_1_HoleIron_dial3", 7))),
+                    "Room1_Panel_1_HoleIro_open4"};
+const Lock kCircleBox{"CircleBox",
+                      &LockScene::openCircleBox,
+                      "CircleBoxMan",
+                      "CircleBox",
+                      plus(taps("Room2_Panel0_box_button_left", 7),
+                           plus(taps("Room2_Panel0_box_button_center", 3), taps("Room2_Panel0_box_button_right", 5))),
+                      "Room2_Panel0_box_large_open"};
+const Lock kWallBox{"WallBox",
+                    &LockScene::openWallBox,
+                    "wallbox_man",
+                    "wallbox_man",
+                    {"Room2_Panel1_wallbox_row0", "Room2_Panel1_wallbox_row1", "Room2_Panel1_wallbox_row0",
+                     "Room2_Panel1_wallbox_row2", "Room2_Panel1_wallbox_row0", "Room2_Panel1_wallbox_row2"},
+                    "Room2_Panel1_wallbox_large_open"};
+
+// Every object of the full dump `after` as in `before`, but those in `except`.
+void expectSameObjects(const json& before, const json& after, const std::vector<std::string>& except = {}) {
+  ASSERT_EQ(after["objects"].size(), before["objects"].size());
+  for (const auto& [name, o] : before["objects"].items()) {
+    if (std::find(except.begin(), except.end(), name) == except.end()) {
+      EXPECT_EQ(after["objects"][name], o) << name;
+    }
+  }
 }
 
-TEST_F(LocksWallBox, ResetBringsBackAWhiteGridAndRestartsTheCounter) {
-  openWallBox();
-  for (int r : {0, 1, 0, 2, 0, 2}) row(r);
-  g.run("wait 3.6");
-  g.run("call wallbox_man.OnInitialize_wallbox");
-  for (int r = 0; r < 3; ++r) {
-    EXPECT_TRUE(rowIs(r, "WWW"));
-    EXPECT_TRUE(g.visible("targetPuzzleBox" + std::to_string(r) + "_0"));
+// A tap handler called with a position that names no control: the lock's
+// click plays, its debug lines are written, and nothing else happens — no
+// object, no component changes, nothing is solved.
+struct OutOfRange {
+  const Lock* lock;
+  const char* handler;
+  struct Call {
+    int position;
+    std::vector<std::string> log;
+  };
+  std::vector<Call> calls;
+  const char* click;
+};
+void PrintTo(const OutOfRange& c, std::ostream* os) { *os << c.lock->name; }
+
+class LocksOutOfRange : public LockScene, public ::testing::WithParamInterface<OutOfRange> {};
+
+TEST_P(LocksOutOfRange, OnlyClicks) {
+  const OutOfRange& c = GetParam();
+  (this->*c.lock->open)();
+  for (const auto& call : c.calls) {
+    SCOPED_TRACE(call.position);
+    const json before = g.run("dump");
+    g.run(std::string("call ") + c.lock->object + "." + c.handler + " " + std::to_string(call.position));
+    EXPECT_EQ(heard(), std::vector<std::string>{c.click});
+    EXPECT_EQ(logged(), call.log);
+    const json after = g.run("dump");
+    expectSameObjects(before, after);
+    for (const auto& [key, component] : before["components"].items())
+      EXPECT_EQ(after["components"][key], component) << key;
   }
-  for (const char* o :
-       {"Room2_Panel1_wallbox_hikiClose", "Room2_Panel1_wallbox_hikiOpen", "Room2_Panel1_wallbox_large_open"})
-    EXPECT_FALSE(g.visible(o)) << o;
-  row(2);
-  EXPECT_TRUE(rowIs(2, "RWW"));
+  EXPECT_TRUE(g.run("store")["pending"].empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LocksOutOfRange,
+    ::testing::Values(OutOfRange{&kDeskLeft,
+                                 "OnclickText",
+                                 {{3, {"ポジション：3、数字：000"}}, {-1, {"ポジション：-1、数字：000"}}},
+                                 "play lock_click #1"},
+                      OutOfRange{&kDeskRight, "ChangeCol", {{4, {}}, {-1, {}}}, "play lock_click #1"},
+                      // The dial lock still runs its solved test, which fails from 0000.
+                      OutOfRange{&kKeyHole,
+                                 "OnclickText",
+                                 {{4, {"4KeyHoleClick!!! 8147==0000"}}, {-1, {"-1KeyHoleClick!!! 8147==0000"}}},
+                                 "play lock_dial #1"},
+                      OutOfRange{&kCircleBox, "OnclickCircle", {{3, {}}, {-1, {}}}, "play lock_dial #1"},
+                      OutOfRange{&kWallBox, "ChangeColPuzzle", {{3, {}}, {-1, {}}}, "play lock_grid #1"}));
+
+// The reset after a solve and a finished opening puts every object the lock
+// touched back as it was before the first tap (the message line it leaves
+// alone), and the lock's state with it: the same first tap then does what it
+// did at the start, and the same solve opens the lock again.
+struct Reset {
+  const Lock* lock;
+  const char* handler;
+  std::vector<std::string> log;  // what the reset writes
+};
+void PrintTo(const Reset& r, std::ostream* os) { *os << r.lock->name; }
+
+class LocksReset : public LockScene, public ::testing::WithParamInterface<Reset> {};
+
+TEST_P(LocksReset, PutsTheStartBackAndTheSameSolveOpensAgain) {
+  const Reset& r = GetParam();
+  const Lock& lock = *r.lock;
+  (this->*lock.open)();
+  g.settle();
+  const json start = g.run("dump");
+  tap(lock.solve[0]);
+  const json first = g.run("dump");
+  const auto firstHeard = heard();
+  for (size_t i = 1; i < lock.solve.size(); ++i) tap(lock.solve[i]);
+  g.settle();
+  ASSERT_TRUE(g.visible(lock.opened));
+  drain();
+  const std::string message = text("textMassageBox");
+
+  g.run(std::string("call ") + lock.object + "." + r.handler);
+  EXPECT_TRUE(heard().empty());
+  EXPECT_EQ(logged(), r.log);
+  const json reset = g.run("dump");
+  EXPECT_FALSE(g.visible(lock.opened));
+  expectSameObjects(start, reset, {"textMassageBox"});
+  EXPECT_EQ(text("textMassageBox"), message);
+  EXPECT_EQ(reset["components"][lock.component], start["components"][lock.component]);
+
+  tap(lock.solve[0]);
+  const json again = g.run("dump");
+  expectSameObjects(first, again, {"textMassageBox"});
+  EXPECT_EQ(again["components"][lock.component], first["components"][lock.component]);
+  EXPECT_EQ(heard(), firstHeard);
+  for (size_t i = 1; i < lock.solve.size(); ++i) tap(lock.solve[i]);
+  g.settle();
+  EXPECT_TRUE(g.visible(lock.opened));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LocksReset,
+    ::testing::Values(Reset{&kDeskLeft, "OnInitializeDeskLeft", {}}, Reset{&kDeskRight, "OnInitializeDeskRight", {}},
+                      Reset{&kKeyHole, "OnInitialKeyHole", {}},
+                      Reset{&kCircleBox, "OnInitialCircleBox", {"サークルボックスをイニシャライズします"}},
+                      Reset{&kWallBox, "OnInitialize_wallbox", {}}));
 
 // ---- Opened locks after Continue ----
 
@@ -702,14 +702,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Room1_Panel_1_HoleIron_dial0", "Room1_Panel_1_HoleIron_dial1", "Room1_Panel_1_HoleIron_dial2",
                   "Room1_Panel_1_HoleIron_dial3"}},
         Restored{"EventCircleBox",
-                 {"call PanelChanger.Room1_Panel_1_In_Room2", "wait 4.2", "tap Room2_Panel0_Box_Button"},
+                 {"call PanelChanger.Room1_Panel_1_In_Room2", "settle", "tap Room2_Panel0_Box_Button"},
                  "Room2_Panel0_box_large_open",
                  {"Room2_Panel0_box_button_left", "Room2_Panel0_box_button_center", "Room2_Panel0_box_button_right"}},
-        Restored{"EventWallBox",
-                 {"call PanelChanger.Room1_Panel_1_In_Room2", "wait 4.2", "tap ArrowRight",
-                  "tap Room2_Panel1_wallbox_Button"},
-                 "Room2_Panel1_wallbox_large_open",
-                 {"Room2_Panel1_wallbox_row0", "Room2_Panel1_wallbox_row1", "Room2_Panel1_wallbox_row2"}}));
+        Restored{
+            "EventWallBox",
+            {"call PanelChanger.Room1_Panel_1_In_Room2", "settle", "tap ArrowRight", "tap Room2_Panel1_wallbox_Button"},
+            "Room2_Panel1_wallbox_large_open",
+            {"Room2_Panel1_wallbox_row0", "Room2_Panel1_wallbox_row1", "Room2_Panel1_wallbox_row2"}}));
 
 // ---- The clues solve the locks ----
 

@@ -23,7 +23,7 @@ TEST(PanelRestore, ContinueLogsEachStoredStepInItsOwnOrder) {
   for (const char* k :
        {"EventWallBox", "EventCircleBox", "EventKeyHole", "EventPoster", "EventDeskRightKey", "EventDeskLeftKey"})
     g.run(std::string("save ") + k + " 1");
-  g.script("relaunch\nlog\ntap ButtonContinue\nwait 1.3");
+  g.script("relaunch\nlog\ntap ButtonContinue\nsettle");
   EXPECT_EQ(g.logLines(),
             json({"アイテムボックスの状態をロードします", "机左クリア後の状態をロードします",
                   "机右クリア後の状態をロードします", "取っ手使用後の状態をロードします",
@@ -65,7 +65,7 @@ TEST(PanelReset, StartingOverPutsTheViewsAndTheViewStateBack) {
                         "Room1_Panel_1_DeskLeft_Open", "Room2_Panel3_Pipe_large", "Room1_Panel_1_HoleIron_large"})
     EXPECT_FALSE(shown(g, v)) << v;
 
-  g.run("wait 1.4");
+  g.settle();
   g.script("tap Button_home\ntap Home_NO");
   EXPECT_TRUE(g.visible("ArrowRight"));
   EXPECT_FALSE(g.visible("ArrowBack"));

@@ -26,10 +26,10 @@ void checkPassage(GameHarness& g, const std::string& hotspotUnderCover) {
   EXPECT_TRUE(coverShown(g));
   EXPECT_EQ(message(g), "トンネルに入った");
   controls(g, false, "under the cover");
-  json sounds = g.sounds();
+  const std::vector<Sound> sounds = g.played();
   ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0]["object"], "ViewStrip");
-  EXPECT_EQ(sounds[0]["index"], 7);
+  EXPECT_EQ(sounds[0].object, "ViewStrip");
+  EXPECT_EQ(sounds[0].text, "play room_tunnel #7");
   EXPECT_EQ(g.logLines(), json({"トンネルを渡る"}));
   EXPECT_NE(g.runError("tap " + hotspotUnderCover).find("covered by \"Room1_Panel_1_In_Room2_black\""),
             std::string::npos);
@@ -52,7 +52,7 @@ void checkPassage(GameHarness& g, const std::string& hotspotUnderCover) {
   ASSERT_EQ(alphas.size(), 100u);
   for (size_t i = 0; i < alphas.size(); ++i) EXPECT_NEAR(alphas[i], 0.99 - 0.01 * i, 1e-3) << i;
   EXPECT_NEAR(g.object("WhiteImage")["tint"][3].get<double>(), 0.0, 1e-3);
-  EXPECT_TRUE(g.sounds().empty());
+  EXPECT_TRUE(g.heard().empty());
 }
 
 json stripPos(GameHarness& g) { return g.object("ViewStrip")["pos"]; }

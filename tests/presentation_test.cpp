@@ -20,15 +20,25 @@ namespace {
 float alphaOf(GameHarness& g, const std::string& name) { return g.object(name)["tint"][3].get<float>(); }
 
 TEST(FadeIn, TheTitleSubtitleWaitsThenFadesAtItsSpeedAndStops) {
-  GameHarness g;  // fadeStart 1.2 s, fadeSpeed 1.25 a second
-  g.run("wait 1.1");
+  GameHarness g;
+  // The delay and the speed as the scene gives them, from alpha 0.
+  const json fields = vk::test::authoredFields("TitleSubtitle", "FadeScript");
+  ASSERT_TRUE(fields.contains("fadeStart") && fields.contains("fadeSpeed")) << fields;
+  const double start = fields["fadeStart"].get<double>(), speed = fields["fadeSpeed"].get<double>();
+  ASSERT_GT(start, 0.2);
+  ASSERT_GT(speed, 0);
+  ASSERT_FLOAT_EQ(alphaOf(g, "TitleSubtitle"), 0);
+  g.until(start - 0.1);
   EXPECT_FLOAT_EQ(alphaOf(g, "TitleSubtitle"), 0);
-  g.run("wait 0.2");
+  g.until(start + 0.1);
   EXPECT_GT(alphaOf(g, "TitleSubtitle"), 0);
-  g.run("wait 0.8");
+  // Opaque a frame before 1 / speed seconds of fading, not yet a frame before.
+  g.until(start + 1 / speed - 2 * g.frameTime());
+  EXPECT_LT(alphaOf(g, "TitleSubtitle"), 1.0f);
+  g.until(start + 1 / speed + 2 * g.frameTime());
   const float done = alphaOf(g, "TitleSubtitle");
   EXPECT_GE(done, 1.0f);
-  EXPECT_LT(done, 1.0f + 1.25f / 60 + 1e-5f);  // no clamp, at most one step past 1
+  EXPECT_LT(done, 1.0f + speed * g.frameTime() + 1e-5f);  // no clamp, at most one step past 1
   g.run("wait 1");
   EXPECT_FLOAT_EQ(alphaOf(g, "TitleSubtitle"), done);
 }

@@ -19,14 +19,6 @@ float alpha(GameHarness& g, const std::string& name) { return g.object(name)["ti
 std::vector<float> position(GameHarness& g, const std::string& name) {
   return g.object(name)["pos"].get<std::vector<float>>();
 }
-// Sounds as "clip@object#index" for compact comparisons.
-std::vector<std::string> played(GameHarness& g) {
-  std::vector<std::string> out;
-  for (auto& s : g.sounds())
-    if (s["event"] == "play")
-      out.push_back(s["object"].get<std::string>() + "#" + std::to_string(s["index"].get<int>()));
-  return out;
-}
 
 TEST(Title, ImagesFadeInStepByStepAndTheTitleSlidesIntoPlace) {
   GameHarness g;
@@ -64,7 +56,7 @@ TEST(Title, ContinueIsOfferedOnlyForAStartedUnfinishedGame) {
 TEST(Title, NewGameFadesThroughBlackAndSavesAtFullBlack) {
   GameHarness g;
   g.run("tap ButtonStart");
-  EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#3"});
+  EXPECT_EQ(g.heard(), std::vector<std::string>{"play start #3"});
   EXPECT_TRUE(g.visible("BlackImage"));
   g.run("wait 0.2");
   EXPECT_NEAR(alpha(g, "BlackImage"), 0.1, 1e-5);
@@ -106,19 +98,19 @@ TEST(Title, StartWithASaveAsksFirstAndNoKeepsEverything) {
   g.run("log");
   g.run("tap ButtonStart");
   EXPECT_TRUE(g.visible("Button_Reset"));
-  EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#2"});
+  EXPECT_EQ(g.heard(), std::vector<std::string>{"play dialog #2"});
   EXPECT_EQ(g.logLines(), json::array({"今までのデータがすべて消去されます。本当に最初からやり直しますか？"}));
   g.run("tap ButtonStart");  // still reachable beside the question: asks again
-  EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#2"});
+  EXPECT_EQ(g.heard(), std::vector<std::string>{"play dialog #2"});
   // Continue is not: continuing would leave the question over the room.
   EXPECT_NE(g.runError("tap ButtonContinue").find("covered by \"Button_Reset_ContinueCover\""), std::string::npos);
   g.run("tap Button_Reset_No");
   EXPECT_FALSE(g.visible("Button_Reset"));
-  EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#2"});
+  EXPECT_EQ(g.heard(), std::vector<std::string>{"play dialog #2"});
   EXPECT_EQ(g.flushed("ItemObjectKey"), 1);
   EXPECT_EQ(position(g, "ViewStrip"), (std::vector<float>{0, 0, 0}));
   g.run("tap ButtonContinue");  // reachable again once the question is gone
-  EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#3"});
+  EXPECT_EQ(g.heard(), std::vector<std::string>{"play start #3"});
 }
 
 TEST(Title, YesWipesTheSaveAndStartsANewGameAtOnce) {
@@ -131,11 +123,11 @@ TEST(Title, YesWipesTheSaveAndStartsANewGameAtOnce) {
   g.run("tap Button_Reset_Yes");
   EXPECT_FALSE(g.visible("Button_Reset"));
   EXPECT_EQ(g.run("store"), json::parse(R"({"flushed": {}, "pending": {}})"));
-  EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#3"});
+  EXPECT_EQ(g.heard(), std::vector<std::string>{"play start #3"});
   EXPECT_TRUE(g.visible("BlackImage"));
   g.run("frames 1");
   EXPECT_GT(g.object("ButtonStart")["scale"][0].get<float>(), 1.0f);  // the pulse runs on Start
-  g.run("wait 1.3");
+  g.settle();
   EXPECT_EQ(g.flushed("EventStartFlug"), 1);
   EXPECT_EQ(g.run("store")["flushed"].size(), 1u);
 }
@@ -145,7 +137,7 @@ TEST(Title, ContinueFadesAndRestoresAtFullBlack) {
   g.run("save EventStartFlug 1");
   g.run("relaunch");
   g.run("tap ButtonContinue");
-  EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#3"});
+  EXPECT_EQ(g.heard(), std::vector<std::string>{"play start #3"});
   g.run("wait 0.45");
   EXPECT_EQ(position(g, "ViewStrip"), (std::vector<float>{0, 0, 0}));
   g.run("wait 0.05");  // 0.5 s
@@ -171,7 +163,7 @@ TEST(Title, AStrayStartFlagValueCountsAsASavedGame) {
     EXPECT_TRUE(g.visible("Button_Reset")) << stray;
     g.run("tap Button_Reset_No");
     g.run("tap ButtonContinue");
-    g.run("wait 1.5");
+    g.settle();
     EXPECT_EQ(g.object("ViewStrip")["pos"][0], -1000) << stray;
     EXPECT_TRUE(g.visible("ItemBox")) << stray;
   }
@@ -189,7 +181,7 @@ TEST(Navigation, SideArrowsStepThroughTheFourViewsOfTheRoomAndWrap) {
     g.run("tap ArrowRight");
     EXPECT_EQ(g.state("PanelChanger", "position_val"), x);
     EXPECT_EQ(position(g, "ViewStrip")[0], x);
-    EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#1"});
+    EXPECT_EQ(g.heard(), std::vector<std::string>{"play click #1"});
   }
   const int room1Left[] = {-4000, -3000, -2000, -1000};
   for (int x : room1Left) {
@@ -200,13 +192,13 @@ TEST(Navigation, SideArrowsStepThroughTheFourViewsOfTheRoomAndWrap) {
                                        "X=-2000 Y=0", "X=-1000 Y=0"}));
 
   g.run("call PanelChanger.Room1_Panel_1_In_Room2");
-  g.run("wait 4.2");
+  g.settle();
   g.run("sounds");
   const int room2Left[] = {-8000, -7000, -6000, -5000};
   for (int x : room2Left) {
     g.run("tap ArrowLeft");
     EXPECT_EQ(g.state("PanelChanger", "position_val"), x);
-    EXPECT_EQ(played(g), std::vector<std::string>{"ViewStrip#1"});
+    EXPECT_EQ(g.heard(), std::vector<std::string>{"play click #1"});
   }
   const int room2Right[] = {-6000, -7000, -8000, -5000};
   for (int x : room2Right) {

@@ -104,7 +104,7 @@ TEST(WholeGame, ContinueRebuildsTheWorldSavedAtEachPointOfTheGame) {
     g.run("relaunch");
     ASSERT_TRUE(g.visible("ButtonContinue"));
     g.run("tap ButtonContinue");
-    g.run("wait 1.2");
+    g.settle();
     EXPECT_EQ(g.object("ViewStrip")["pos"], json::parse("[-1000.0, 0.0, 0.0]"));
     EXPECT_TRUE(g.visible("ArrowRight"));
     EXPECT_TRUE(g.visible("ItemBox"));
@@ -164,9 +164,9 @@ TEST(WholeGame, AContinuedGameCanBeFinishedFromWhereItWasLeft) {
   play(g, lines, 0, at);
   g.run("relaunch");
   g.script(
-      "tap ButtonContinue\nwait 1.2\ntap ArrowRight\ntap Room1_Panel_1_Hole_Button\ntap Room1_Panel_1_IronHole_Button");
+      "tap ButtonContinue\nsettle\ntap ArrowRight\ntap Room1_Panel_1_Hole_Button\ntap Room1_Panel_1_IronHole_Button");
   g.run("tap Room1_Panel_1_HoleKey_open");
-  g.run("wait 4.2");
+  g.settle();
   play(g, lines, at, lines.size());
   EXPECT_TRUE(g.visible("GameClearImg"));
 }
@@ -189,7 +189,7 @@ TEST(WholeGame, StartingOverAfterTheEndingWipesEverythingAndTheGameCanBePlayedAg
   }
   EXPECT_EQ(g.logLines().back(), "セーブデータを削除しました");
   // The same taps win the game a second time, new game included.
-  g.run("wait 1.4");
+  g.settle();
   play(g, lines, 2, lines.size());
   EXPECT_TRUE(g.visible("GameClearImg"));
   EXPECT_EQ(g.flushed("VornickClear_Flg"), 1);

@@ -1,10 +1,44 @@
 #include "GameHarness.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 #include "Saves.h"
 
 namespace vk::test {
 
 std::string assetDir() { return VORNICK_ASSET_DIR; }
+
+namespace {
+
+json readJson(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  return in ? json::parse(in) : json::object();
+}
+
+// Adds the fields of every `type` component of `object` in `entries` (and
+// their children) to `out`.
+void collectFields(const json& entries, const std::string& object, const std::string& type, json& out) {
+  for (const json& e : entries) {
+    if (e.value("name", "") == object || e.value("extend", "") == object)
+      for (const json& c : e.value("components", json::array()))
+        if (c.value("type", "") == type) out.update(c.value("fields", json::object()));
+    if (e.contains("children")) collectFields(e["children"], object, type, out);
+  }
+}
+
+}  // namespace
+
+json authoredFields(const std::string& object, const std::string& type) {
+  const std::filesystem::path scene = assetDir() + "/Scene/scene.json";
+  const json files = readJson(scene)["files"];
+  json out = json::object();
+  for (const json& file : files)
+    collectFields(readJson(scene.parent_path() / file.get<std::string>())["objects"], object, type, out);
+  return out;
+}
 
 GameHarness::GameHarness(const std::string& storePath, std::string manifest) {
   SessionOptions o;
@@ -57,9 +91,36 @@ int GameHarness::flushed(const std::string& key) {
   return s["flushed"].contains(key) ? s["flushed"][key].get<int>() : -1;
 }
 
+std::vector<Sound> GameHarness::played(const std::string& object) {
+  std::vector<Sound> out;
+  for (const json& s : sounds()) {
+    if (!object.empty() && s["object"] != object) continue;
+    std::string text = s["event"].get<std::string>() + " " + s["clip"].get<std::string>() + " #" +
+                       std::to_string(s["index"].get<int>());
+    if (const double pos = s["pos"].get<double>(); pos != 0) {
+      char at[32];
+      std::snprintf(at, sizeof at, " @%g", pos);
+      text += at;
+    }
+    out.push_back({s["t"].get<double>(), s["object"].get<std::string>(), std::move(text)});
+  }
+  return out;
+}
+
+std::vector<std::string> GameHarness::heard(const std::string& object) {
+  std::vector<std::string> out;
+  for (Sound& s : played(object)) out.push_back(std::move(s.text));
+  return out;
+}
+
+void GameHarness::until(double t) {
+  const double d = t - now();
+  if (d > 0) run("wait " + std::to_string(d));
+}
+
 void GameHarness::newGame() {
   run("tap ButtonStart");
-  run("wait 1.4");
+  settle();
   run("sounds");
   run("log");
 }
@@ -69,7 +130,7 @@ void GameHarness::continueWith(const Saved& saved) {
   for (auto& [k, v] : saved) run("save " + k + " " + std::to_string(v));
   run("relaunch");
   run("tap ButtonContinue");
-  run("wait 1.3");
+  settle();
   run("sounds");
   run("log");
 }
