@@ -65,6 +65,28 @@ const Golden kGoldens[] = {
     {"keyhole-tunnel",
      "SAVED\nsave EventPoster 1\nsave EventKeyHole 1\nsave ItemObjectKey 1\nCONTINUE\nIRONDOOR\n"
      "tap box1\ntap Room1_Panel_1_HoleKey\nwait 0.3"},
+    // The desk with its three drawers open and their items still in them.
+    {"desk-open",
+     "SAVED\nsave EventDeskLeftKey 1\nsave EventDeskRightKey 1\nsave ItemObjectTotte 3\nCONTINUE\ntap ArrowRight\n"
+     "tap Room1_Panel_1_desk_Button\nwait 0.3"},
+    // The centre drawer opened with the handle: front, handle and tray, as the other drawers.
+    {"desk-centre-open",
+     "SAVED\nsave ItemObjectTotte 3\nCONTINUE\ntap ArrowRight\ntap Room1_Panel_1_desk_Button\n"
+     "tap Room1_Panel_1_DeskCenter_Button\nwait 0.3"},
+    // A continued game's room view: the open drawers (the key taken) and the
+    // tunnel in the open safe, before any close-up has been visited.
+    {"room-desk-tunnel",
+     "SAVED\nsave EventDeskLeftKey 1\nsave EventDeskRightKey 1\nsave ItemObjectTotte 3\nsave EventPoster 1\n"
+     "save EventKeyHole 1\nsave ItemObjectKey 3\nCONTINUE\ntap ArrowRight\nwait 0.3"},
+    // The battery box with its lid up in the room view, once opened.
+    {"battery-box-lid",
+     "tap ButtonStart\nwait 1.4\ntap ArrowRight\ntap ArrowRight\ntap Room1_Panel_2_BBox_Button\n"
+     "tap Room1_Panel_2_BBox_Lid_Button\ntap ArrowBack\nwait 0.3"},
+    // The exit door open for good: the controls stay hidden and no hourglass is left.
+    {"door-open",
+     "SAVED\nsave ItemObjectGreen 1\nsave ItemObjectRed 1\nsave ItemObjectBlue 1\nCONTINUE\ntap ArrowRight\n"
+     "tap ArrowRight\ntap Room1_Panel_2_DoorPanel_Button\ntap box0\ntap DoorPanel_Place_Green\ntap box6\n"
+     "tap DoorPanel_Place_Red\ntap box7\ntap DoorPanel_Place_Blue\nwait 5.5"},
 };
 
 // Stand-ins in the scripts: a pick-up, a saved game continued, the way to the
