@@ -142,6 +142,30 @@ TEST_F(LoaderFixture, ACopyShowsOrHidesWithTheOwnFlagOfAnotherObject) {
   EXPECT_EQ(e->scene().findVisible("inCopy"), nullptr);
 }
 
+// A copy takes its original's rotation and tint once a frame has run, also
+// when the copy comes first in the files.
+TEST_F(LoaderFixture, ACopyTakesTheRotationAndTintOfItsOriginalAfterEachFrame) {
+  Engine* e = nullptr;
+  ASSERT_EQ(load(R"([
+    {"name": "copy", "copyOf": "dial", "image": {"shape": "ellipse"}},
+    {"name": "dial", "rot": 30, "image": {"tint": [1, 0, 0, 1]}}
+  ])",
+                 &e),
+            "");
+  e->start();
+  Object* copy = e->scene().get("copy");
+  Object* dial = e->scene().get("dial");
+  EXPECT_EQ(copy->rotation.z, 30);
+  EXPECT_EQ(copy->image->tint.r, 1);
+  EXPECT_EQ(copy->image->tint.g, 0);
+  dial->rotation.z = -45;
+  dial->image->tint = {0, 1, 0, 1};
+  e->frame(0.1);
+  EXPECT_EQ(copy->rotation.z, -45);
+  EXPECT_EQ(copy->image->tint.g, 1);
+  EXPECT_EQ(copy->image->shape, Shape::Ellipse);
+}
+
 TEST_F(LoaderFixture, EveryMistakeIsReportedWithTheFileAndThePlace) {
   struct Case {
     const char* objects;
@@ -178,6 +202,7 @@ TEST_F(LoaderFixture, EveryMistakeIsReportedWithTheFileAndThePlace) {
       {R"([{"name": "a", "pos": [1, "x"]}])", "\"pos\" must hold numbers"},
       {R"([{"name": "a", "showsWith": "nobody"}])", "objects[0] \"a\": \"showsWith\" names no object: \"nobody\""},
       {R"([{"name": "a", "hidesWith": 3}])", "objects[0] \"a\": \"hidesWith\" names no object: 3"},
+      {R"([{"name": "a", "copyOf": "b"}])", "objects[0] \"a\": \"copyOf\" names no object: \"b\""},
       {R"([{"name": "a",}])", "a.json: line 1, column"},
   };
   for (const Case& c : cases) {

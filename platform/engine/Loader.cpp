@@ -167,7 +167,7 @@ class Loader {
 
 const std::set<std::string> kObjectKeys = {"name",     "parent",     "shown",     "pos",       "scale",  "rot",
                                            "size",     "image",      "label",     "button",    "sounds", "components",
-                                           "children", "blocksTaps", "showsWith", "hidesWith", "note"};
+                                           "children", "blocksTaps", "showsWith", "hidesWith", "copyOf", "note"};
 const std::set<std::string> kExtendKeys = {"extend", "sounds", "components", "children", "button", "note"};
 
 bool Loader::vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where,
@@ -610,10 +610,12 @@ void Loader::button(const Pending& p) {
   }
 }
 
-// "showsWith" and "hidesWith" may name an object of any file, earlier or later.
+// "showsWith", "hidesWith" and "copyOf" may name an object of any file,
+// earlier or later.
 void Loader::follows(const Pending& p) {
   const json& j = *p.entry;
-  for (auto [key, field] : {std::pair{"showsWith", &Object::showsWith}, std::pair{"hidesWith", &Object::hidesWith}}) {
+  for (auto [key, field] : {std::pair{"showsWith", &Object::showsWith}, std::pair{"hidesWith", &Object::hidesWith},
+                            std::pair{"copyOf", &Object::copyOf}}) {
     if (!j.contains(key)) continue;
     const json& v = j[key];
     const Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
@@ -622,6 +624,7 @@ void Loader::follows(const Pending& p) {
     else
       p.object->*field = o;
   }
+  if (j.contains("copyOf") && p.object->copyOf) engine_.scene().addCopy(p.object);
 }
 
 void Loader::load(const LoadOptions& opt) {

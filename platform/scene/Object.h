@@ -78,6 +78,9 @@ class Object {
   // not that object's parents are shown. Null: no condition.
   const Object* showsWith = nullptr;
   const Object* hidesWith = nullptr;
+  // A copy of a dial or a cell that the game turns or colours elsewhere takes
+  // that object's rotation and image tint (Scene::updateCopies). Null: none.
+  const Object* copyOf = nullptr;
 
   Vec3 position;
   Vec3 scale{1, 1, 1};
