@@ -225,6 +225,43 @@ TEST(RoomViews, TheBatteryBoxOnceOpenedStaysOpenUntilStartingOver) {
   EXPECT_FALSE(g.engine().scene().get("Room1_Panel_2_BBox_opened_small")->shown());
 }
 
+// Room 2's dials, lamp and grid cells in the room views turn and colour with
+// their close-up originals, and go back with them when starting over.
+TEST(RoomViews, TheRoomViewsDialsAndCellsFollowTheirCloseUps) {
+  std::vector<std::pair<std::string, std::string>> pairs;  // copy, original
+  for (const char* d : {"left", "center", "right"})
+    pairs.push_back(
+        {std::string("Room2_Panel0_box_circle_") + d + "_small", std::string("Room2_Panel0_box_circle_") + d});
+  pairs.push_back({"Room2_Panel0_box_ramp_small", "Room2_Panel0_box_ramp"});
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const std::string cell = "targetPuzzleBox" + std::to_string(r) + "_" + std::to_string(c);
+      pairs.push_back({cell + "_small", cell});
+    }
+  auto expectAlike = [&](GameHarness& g, const char* when) {
+    SCOPED_TRACE(when);
+    for (auto& [copy, original] : pairs) {
+      const json a = g.object(copy), b = g.object(original);
+      EXPECT_EQ(a["rot"], b["rot"]) << copy;
+      EXPECT_EQ(a["tint"], b["tint"]) << copy;
+    }
+  };
+  GameHarness g;
+  g.newGame();
+  g.script("call PanelChanger.Room1_Panel_1_In_Room2\nwait 5");
+  expectAlike(g, "at the start");
+  g.script(
+      "tap Room2_Panel0_Box_Button\ntap Room2_Panel0_box_button_left\ntap Room2_Panel0_box_button_left\n"
+      "tap Room2_Panel0_box_button_center\ntap ArrowBack\ntap ArrowRight\ntap Room2_Panel1_wallbox_Button\n"
+      "tap Room2_Panel1_wallbox_row0\ntap Room2_Panel1_wallbox_row1\ntap ArrowBack");
+  EXPECT_EQ(g.object("Room2_Panel0_box_circle_left_small")["rot"][2], -90.0);
+  EXPECT_NE(g.object("targetPuzzleBox0_0_small")["tint"], g.object("targetPuzzleBox0_1_small")["tint"]);
+  expectAlike(g, "after turns and presses");
+  g.script("tap Button_home\ntap Home_YES\ntap ButtonStart\ntap Button_Reset_Yes");
+  EXPECT_EQ(g.object("Room2_Panel0_box_circle_left_small")["rot"][2], 0.0);
+  expectAlike(g, "after starting over");
+}
+
 TEST(RoomViews, TheBatteryBoxStaysOpenOnceTheBatteryIsIn) {
   GameHarness g;
   g.continueWith({{"ItemObjectBattery", 3}});

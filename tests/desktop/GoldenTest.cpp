@@ -82,6 +82,16 @@ const Golden kGoldens[] = {
     {"battery-box-lid",
      "tap ButtonStart\nwait 1.4\ntap ArrowRight\ntap ArrowRight\ntap Room1_Panel_2_BBox_Button\n"
      "tap Room1_Panel_2_BBox_Lid_Button\ntap ArrowBack\nwait 0.3"},
+    // Room 2's box in its room view with two dials turned, as in its close-up.
+    {"room2-dials",
+     "tap ButtonStart\nwait 1.4\ncall PanelChanger.Room1_Panel_1_In_Room2\nwait 5\ntap Room2_Panel0_Box_Button\n"
+     "tap Room2_Panel0_box_button_left\ntap Room2_Panel0_box_button_left\ntap Room2_Panel0_box_button_center\n"
+     "tap ArrowBack\nwait 0.3"},
+    // The wall box in its room view with two rows pressed, as in its close-up.
+    {"room2-grid",
+     "tap ButtonStart\nwait 1.4\ncall PanelChanger.Room1_Panel_1_In_Room2\nwait 5\ntap ArrowRight\n"
+     "tap Room2_Panel1_wallbox_Button\ntap Room2_Panel1_wallbox_row0\ntap Room2_Panel1_wallbox_row1\n"
+     "tap ArrowBack\nwait 0.3"},
     // The exit door open for good: the controls stay hidden and no hourglass is left.
     {"door-open",
      "SAVED\nsave ItemObjectGreen 1\nsave ItemObjectRed 1\nsave ItemObjectBlue 1\nCONTINUE\ntap ArrowRight\n"
