@@ -184,6 +184,34 @@ TEST(RoomViews, ADrawerOpenedByItsLockLooksOpenOnEveryVisit) {
   }
 }
 
+// An open drawer keeps showing the code that opened it, in a continued game
+// too (the lock's own digits and colours are not restored); its controls
+// still take the taps.
+TEST(RoomViews, AnOpenDrawerShowsItsSolutionAfterContinue) {
+  GameHarness g;
+  g.continueWith({{"EventDeskLeftKey", 1}, {"EventDeskRightKey", 1}});
+  g.script("tap ArrowRight\ntap Room1_Panel_1_desk_Button\ntap Room1_Panel_1_DeskLeft_Button");
+  EXPECT_EQ(g.object("Room1_Panel_1_DeskLeft_TextLeft")["text"], "0");
+  int i = 0;
+  for (const char* w : {"Left", "Center", "Right"}) {
+    const json d = g.object(std::string("Room1_Panel_1_DeskLeft_Open_digit") + w);
+    EXPECT_TRUE(d["visible"].get<bool>()) << w;
+    EXPECT_EQ(d["text"], std::string(1, "532"[i++])) << w;
+  }
+  g.run("tap Room1_Panel_1_DeskLeft_TextLeft");
+  EXPECT_EQ(g.object("Room1_Panel_1_DeskLeft_TextLeft")["text"], "1");
+  g.script("tap ArrowBack\ntap Room1_Panel_1_DeskRight_Button");
+  const json want[] = {json::array({0.0, 0.0, 1.0, 1.0}), json::array({1.0, 0.0, 0.0, 1.0}),
+                       json::array({1.0, 0.0, 1.0, 1.0}), json::array({0.0, 1.0, 1.0, 1.0})};
+  for (int c = 0; c < 4; ++c) {
+    const json d = g.object("Room1_Panel_1_DeskRight_Open_circle" + std::to_string(c + 1));
+    EXPECT_TRUE(d["visible"].get<bool>()) << c;
+    EXPECT_EQ(d["tint"], want[c]) << c;
+  }
+  g.run("tap targetButton0");
+  EXPECT_EQ(g.state("DeskRightKey", "col_num"), 2);
+}
+
 // The handle opens the centre drawer: the sub-view, the desk close-up and the
 // room view show it open with the handle on its front.
 TEST(RoomViews, TheCentreDrawerOpenedWithTheHandleLooksOpenEverywhere) {

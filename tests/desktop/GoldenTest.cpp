@@ -82,6 +82,11 @@ const Golden kGoldens[] = {
     {"battery-box-lid",
      "tap ButtonStart\nwait 1.4\ntap ArrowRight\ntap ArrowRight\ntap Room1_Panel_2_BBox_Button\n"
      "tap Room1_Panel_2_BBox_Lid_Button\ntap ArrowBack\nwait 0.3"},
+    // The colour lock's drawer open in a continued game: the circles show the
+    // colours that opened it, as after the solve.
+    {"drawer-continued",
+     "SAVED\nsave EventDeskRightKey 1\nCONTINUE\ntap ArrowRight\ntap Room1_Panel_1_desk_Button\n"
+     "tap Room1_Panel_1_DeskRight_Button\nwait 0.3"},
     // Room 2's box in its room view with two dials turned, as in its close-up.
     {"room2-dials",
      "tap ButtonStart\nwait 1.4\ncall PanelChanger.Room1_Panel_1_In_Room2\nwait 5\ntap Room2_Panel0_Box_Button\n"
