@@ -114,6 +114,58 @@ TEST_F(LoaderFixture, AValidSceneBuildsTheTreeWithFieldsSoundsAndBindings) {
   EXPECT_EQ(kid->button->onTap[1].target, kid);
 }
 
+// A copy follows the own flag of the picture it copies, wherever that one
+// sits (here under a hidden parent, as a close-up's picture is while the room
+// view is on screen), and may name an object of a later entry.
+TEST_F(LoaderFixture, ACopyShowsOrHidesWithTheOwnFlagOfAnotherObject) {
+  Engine* e = nullptr;
+  ASSERT_EQ(load(R"([
+    {"name": "view", "children": [{"name": "copy", "showsWith": "picture", "children": [{"name": "inCopy"}]},
+                                  {"name": "cue", "hidesWith": "picture"}]},
+    {"name": "closeUp", "shown": false, "children": [{"name": "picture", "shown": false}]}
+  ])",
+                 &e),
+            "");
+  Object* picture = e->scene().get("picture");
+  auto visible = [&](const char* n) { return e->scene().get(n)->visible(); };
+  EXPECT_FALSE(visible("copy"));
+  EXPECT_FALSE(visible("inCopy"));
+  EXPECT_TRUE(visible("cue"));
+  picture->show();
+  EXPECT_FALSE(visible("picture"));
+  EXPECT_TRUE(visible("copy"));
+  EXPECT_TRUE(visible("inCopy"));
+  EXPECT_FALSE(visible("cue"));
+  // The copy's own flag and its parents still count.
+  e->scene().get("view")->hide();
+  EXPECT_FALSE(visible("copy"));
+  EXPECT_EQ(e->scene().findVisible("inCopy"), nullptr);
+}
+
+// A copy takes its original's rotation and tint once a frame has run, also
+// when the copy comes first in the files.
+TEST_F(LoaderFixture, ACopyTakesTheRotationAndTintOfItsOriginalAfterEachFrame) {
+  Engine* e = nullptr;
+  ASSERT_EQ(load(R"([
+    {"name": "copy", "copyOf": "dial", "image": {"shape": "ellipse"}},
+    {"name": "dial", "rot": 30, "image": {"tint": [1, 0, 0, 1]}}
+  ])",
+                 &e),
+            "");
+  e->start();
+  Object* copy = e->scene().get("copy");
+  Object* dial = e->scene().get("dial");
+  EXPECT_EQ(copy->rotation.z, 30);
+  EXPECT_EQ(copy->image->tint.r, 1);
+  EXPECT_EQ(copy->image->tint.g, 0);
+  dial->rotation.z = -45;
+  dial->image->tint = {0, 1, 0, 1};
+  e->frame(0.1);
+  EXPECT_EQ(copy->rotation.z, -45);
+  EXPECT_EQ(copy->image->tint.g, 1);
+  EXPECT_EQ(copy->image->shape, Shape::Ellipse);
+}
+
 TEST_F(LoaderFixture, EveryMistakeIsReportedWithTheFileAndThePlace) {
   struct Case {
     const char* objects;
@@ -148,6 +200,9 @@ TEST_F(LoaderFixture, EveryMistakeIsReportedWithTheFileAndThePlace) {
       {R"([{"name": "a", "image": {"svg": "../../etc/passwd"}}])", "must be a path inside the assets folder"},
       {R"([{"name": "a", "image": {"svg": "Art/none.svg"}}])", "vector image \"Art/none.svg\" not found"},
       {R"([{"name": "a", "pos": [1, "x"]}])", "\"pos\" must hold numbers"},
+      {R"([{"name": "a", "showsWith": "nobody"}])", "objects[0] \"a\": \"showsWith\" names no object: \"nobody\""},
+      {R"([{"name": "a", "hidesWith": 3}])", "objects[0] \"a\": \"hidesWith\" names no object: 3"},
+      {R"([{"name": "a", "copyOf": "b"}])", "objects[0] \"a\": \"copyOf\" names no object: \"b\""},
       {R"([{"name": "a",}])", "a.json: line 1, column"},
   };
   for (const Case& c : cases) {

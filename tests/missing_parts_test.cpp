@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "GameHarness.h"
@@ -84,8 +86,10 @@ TEST_P(MissingParts, AreRefusedWithTheFileNamedOrPlayWithoutACrash) {
   const auto cases = allCases();
   ASSERT_GT(cases.size(), 300u);
   const auto lines = playthrough();
-  // A copy of the assets to break, one part at a time.
-  const fs::path root = fs::path(::testing::TempDir()) / ("vornick-missing-" + std::to_string(GetParam()));
+  // A copy of the assets to break, one part at a time; the process id keeps
+  // runs of other checkouts on the same machine apart.
+  const fs::path root = fs::path(::testing::TempDir()) /
+                        ("vornick-missing-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
   fs::remove_all(root);
   fs::create_directories(root);
   for (const char* dir : {"Scene", "Art", "Audio"})

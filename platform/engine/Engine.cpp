@@ -26,6 +26,7 @@ void Engine::start() {
   if (started_) return;
   started_ = true;
   for (Component* c : components()) c->start();
+  scene_.updateCopies();
   showStatus();
 }
 
@@ -54,6 +55,7 @@ void Engine::frame(double dt) {
   scheduler_.runDelayedCalls();
   scheduler_.runRoutines();
   tweens_.step(dt);
+  scene_.updateCopies();
   showStatus();
 }
 
@@ -104,6 +106,7 @@ void Engine::run(const std::vector<Binding>& bindings) {
         break;
     }
   }
+  scene_.updateCopies();
   showStatus();
 }
 

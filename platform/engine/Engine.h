@@ -8,7 +8,8 @@
 //   3. delayed calls that are due, earliest first;
 //   4. timed routines that are due, in the order they were started;
 //   5. tweens step by dt;
-//   6. the front-end draws.
+//   6. copies take their originals' rotation and tint (Scene::updateCopies);
+//   7. the front-end draws.
 // Input comes first so that a tap's effects show in the same frame; delayed
 // calls run before routines so that a chain step and a fade step due at the
 // same time always interleave the same way.

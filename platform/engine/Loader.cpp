@@ -150,6 +150,7 @@ class Loader {
   void components(const Pending& p);
   void fields(const Pending& p, const json& spec, Component& c, const std::string& where);
   void button(const Pending& p);
+  void follows(const Pending& p);
   void bindings(const json& list, std::vector<Binding>& out, const Pending& p, const std::string& where);
 
   Engine& engine_;
@@ -164,9 +165,9 @@ class Loader {
   std::vector<std::string> errors_;
 };
 
-const std::set<std::string> kObjectKeys = {"name",   "parent",     "shown",    "pos",        "scale",
-                                           "rot",    "size",       "image",    "label",      "button",
-                                           "sounds", "components", "children", "blocksTaps", "note"};
+const std::set<std::string> kObjectKeys = {"name",     "parent",     "shown",     "pos",       "scale",  "rot",
+                                           "size",     "image",      "label",     "button",    "sounds", "components",
+                                           "children", "blocksTaps", "showsWith", "hidesWith", "copyOf", "note"};
 const std::set<std::string> kExtendKeys = {"extend", "sounds", "components", "children", "button", "note"};
 
 bool Loader::vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where,
@@ -609,6 +610,23 @@ void Loader::button(const Pending& p) {
   }
 }
 
+// "showsWith", "hidesWith" and "copyOf" may name an object of any file,
+// earlier or later.
+void Loader::follows(const Pending& p) {
+  const json& j = *p.entry;
+  for (auto [key, field] : {std::pair{"showsWith", &Object::showsWith}, std::pair{"hidesWith", &Object::hidesWith},
+                            std::pair{"copyOf", &Object::copyOf}}) {
+    if (!j.contains(key)) continue;
+    const json& v = j[key];
+    const Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
+    if (!o)
+      error(p.file, p.where, std::string("\"") + key + "\" names no object: " + shown(v));
+    else
+      p.object->*field = o;
+  }
+  if (j.contains("copyOf") && p.object->copyOf) engine_.scene().addCopy(p.object);
+}
+
 void Loader::load(const LoadOptions& opt) {
   const fs::path manifestPath(opt.manifest);
   json manifest;
@@ -726,6 +744,7 @@ void Loader::load(const LoadOptions& opt) {
   for (const Pending& p : pending_) components(p);
   for (auto& [comp, spec, p, where] : made_) fields(p, *spec, *comp, where);
   for (const Pending& p : pending_) button(p);
+  for (const Pending& p : pending_) follows(p);
 
   if (!errors_.empty()) {
     std::string all;

@@ -13,8 +13,11 @@ void Object::addChild(Object* child) {
 }
 
 bool Object::visible() const {
-  for (const Object* o = this; o; o = o->parent_)
+  for (const Object* o = this; o; o = o->parent_) {
     if (!o->shown_) return false;
+    if (o->showsWith && !o->showsWith->shown_) return false;
+    if (o->hidesWith && o->hidesWith->shown_) return false;
+  }
   return true;
 }
 

@@ -68,8 +68,19 @@ class Object {
   void setShown(bool s) { shown_ = s; }
   void show() { shown_ = true; }
   void hide() { shown_ = false; }
-  // Shown, and every ancestor shown.
+  // Shown, and every ancestor shown; and for each of these that follows
+  // another object's flag (below), that flag as it asks.
   bool visible() const;
+
+  // A picture that mirrors the state of another one elsewhere in the tree (a
+  // room view's copy of what its close-up shows) is drawn only while that
+  // object's own flag is set (`showsWith`) or clear (`hidesWith`), whether or
+  // not that object's parents are shown. Null: no condition.
+  const Object* showsWith = nullptr;
+  const Object* hidesWith = nullptr;
+  // A copy of a dial or a cell that the game turns or colours elsewhere takes
+  // that object's rotation and image tint (Scene::updateCopies). Null: none.
+  const Object* copyOf = nullptr;
 
   Vec3 position;
   Vec3 scale{1, 1, 1};

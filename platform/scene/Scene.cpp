@@ -21,6 +21,13 @@ Object* Scene::get(const std::string& name) const {
   return it == byName_.end() ? nullptr : it->second;
 }
 
+void Scene::updateCopies() const {
+  for (Object* o : copies_) {
+    o->rotation = o->copyOf->rotation;
+    if (o->image && o->copyOf->image) o->image->tint = o->copyOf->image->tint;
+  }
+}
+
 Object* Scene::findVisible(const std::string& name) const {
   Object* o = get(name);
   return o && o->visible() ? o : nullptr;

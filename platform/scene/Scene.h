@@ -25,6 +25,12 @@ class Scene {
   Object* findVisible(const std::string& name) const;
 
   const std::vector<Object*>& roots() const { return roots_; }
+
+  // Objects with a `copyOf`, and the step that gives each the rotation and
+  // image tint of its original; the engine runs it after the start, after
+  // every frame and after every tap, so that a copy never shows an old state.
+  void addCopy(Object* copy) { copies_.push_back(copy); }
+  void updateCopies() const;
   // Every object in tree order.
   std::vector<Object*> treeOrder() const;
   void forEach(const std::function<void(Object&)>& fn) const;
@@ -39,6 +45,7 @@ class Scene {
   std::vector<std::unique_ptr<Object>> storage_;
   std::map<std::string, Object*> byName_;
   std::vector<Object*> roots_;
+  std::vector<Object*> copies_;
 };
 
 }  // namespace eng

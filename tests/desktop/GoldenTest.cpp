@@ -65,6 +65,43 @@ const Golden kGoldens[] = {
     {"keyhole-tunnel",
      "SAVED\nsave EventPoster 1\nsave EventKeyHole 1\nsave ItemObjectKey 1\nCONTINUE\nIRONDOOR\n"
      "tap box1\ntap Room1_Panel_1_HoleKey\nwait 0.3"},
+    // The desk with its three drawers open and their items still in them.
+    {"desk-open",
+     "SAVED\nsave EventDeskLeftKey 1\nsave EventDeskRightKey 1\nsave ItemObjectTotte 3\nCONTINUE\ntap ArrowRight\n"
+     "tap Room1_Panel_1_desk_Button\nwait 0.3"},
+    // The centre drawer opened with the handle: front, handle and tray, as the other drawers.
+    {"desk-centre-open",
+     "SAVED\nsave ItemObjectTotte 3\nCONTINUE\ntap ArrowRight\ntap Room1_Panel_1_desk_Button\n"
+     "tap Room1_Panel_1_DeskCenter_Button\nwait 0.3"},
+    // A continued game's room view: the open drawers (the key taken) and the
+    // tunnel in the open safe, before any close-up has been visited.
+    {"room-desk-tunnel",
+     "SAVED\nsave EventDeskLeftKey 1\nsave EventDeskRightKey 1\nsave ItemObjectTotte 3\nsave EventPoster 1\n"
+     "save EventKeyHole 1\nsave ItemObjectKey 3\nCONTINUE\ntap ArrowRight\nwait 0.3"},
+    // The battery box with its lid up in the room view, once opened.
+    {"battery-box-lid",
+     "tap ButtonStart\nwait 1.4\ntap ArrowRight\ntap ArrowRight\ntap Room1_Panel_2_BBox_Button\n"
+     "tap Room1_Panel_2_BBox_Lid_Button\ntap ArrowBack\nwait 0.3"},
+    // The colour lock's drawer open in a continued game: the circles show the
+    // colours that opened it, as after the solve.
+    {"drawer-continued",
+     "SAVED\nsave EventDeskRightKey 1\nCONTINUE\ntap ArrowRight\ntap Room1_Panel_1_desk_Button\n"
+     "tap Room1_Panel_1_DeskRight_Button\nwait 0.3"},
+    // Room 2's box in its room view with two dials turned, as in its close-up.
+    {"room2-dials",
+     "tap ButtonStart\nwait 1.4\ncall PanelChanger.Room1_Panel_1_In_Room2\nwait 5\ntap Room2_Panel0_Box_Button\n"
+     "tap Room2_Panel0_box_button_left\ntap Room2_Panel0_box_button_left\ntap Room2_Panel0_box_button_center\n"
+     "tap ArrowBack\nwait 0.3"},
+    // The wall box in its room view with two rows pressed, as in its close-up.
+    {"room2-grid",
+     "tap ButtonStart\nwait 1.4\ncall PanelChanger.Room1_Panel_1_In_Room2\nwait 5\ntap ArrowRight\n"
+     "tap Room2_Panel1_wallbox_Button\ntap Room2_Panel1_wallbox_row0\ntap Room2_Panel1_wallbox_row1\n"
+     "tap ArrowBack\nwait 0.3"},
+    // The exit door open for good: the controls stay hidden and no hourglass is left.
+    {"door-open",
+     "SAVED\nsave ItemObjectGreen 1\nsave ItemObjectRed 1\nsave ItemObjectBlue 1\nCONTINUE\ntap ArrowRight\n"
+     "tap ArrowRight\ntap Room1_Panel_2_DoorPanel_Button\ntap box0\ntap DoorPanel_Place_Green\ntap box6\n"
+     "tap DoorPanel_Place_Red\ntap box7\ntap DoorPanel_Place_Blue\nwait 5.5"},
 };
 
 // Stand-ins in the scripts: a pick-up, a saved game continued, the way to the
