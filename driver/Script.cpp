@@ -164,7 +164,13 @@ bool ScriptRunner::line(const std::string& text, int n) {
     if (!t.component) return fail("call: " + err, n);
     int arg = 0;
     if (!eng::resolveArg(*t.method, w.size() == 3, w.size() == 3 ? w[2] : "", arg, err)) return fail("call: " + err, n);
-    t.component->call(t.method->name, arg);
+    // The same road as a tap's handler: copies and the status line follow.
+    eng::Binding b;
+    b.component = t.component;
+    b.handler = t.method->name;
+    b.argKind = w.size() == 3 ? eng::Binding::Arg::Int : eng::Binding::Arg::None;
+    b.arg = arg;
+    e.run({b});
     return true;
   }
   // At most kMaxFrames frames a line, however it is asked for.

@@ -22,7 +22,8 @@ bool hourglassSeen(GameHarness& g) {
 TEST(Hourglasses, ShowOnlyWhileSomethingIsLeftToWaitForThroughTheWholeGame) {
   GameHarness g;
   int seen = 0, idleSeen = 0;
-  g.session().afterFrame = [&] {
+  g.session().runFrame = [&](double dt) {
+    g.engine().frame(dt);
     if (!hourglassSeen(g)) return;
     ++seen;
     if (g.engine().scheduler().idle()) ++idleSeen;
@@ -38,7 +39,7 @@ TEST(Hourglasses, ShowOnlyWhileSomethingIsLeftToWaitForThroughTheWholeGame) {
   // the door has opened, the controls stay hidden, and no hourglass is left.
   ASSERT_EQ(last, "tap DoorOpenIMG_3");
   g.run("wait 1");
-  g.session().afterFrame = nullptr;
+  g.session().runFrame = nullptr;
   EXPECT_TRUE(g.visible("DoorOpenIMG_3"));
   EXPECT_FALSE(g.visible("Button_home"));
   EXPECT_FALSE(hourglassSeen(g));
