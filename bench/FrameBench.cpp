@@ -12,8 +12,8 @@
 #include "Session.h"
 #include "audio/Synth.h"
 #include "desktop/Fonts.h"
-#include "desktop/LineBreak.h"
 #include "desktop/Renderer.h"
+#include "text/LineBreak.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void BM_LayoutLongHint(benchmark::State& state) {
   eng::desktop::FontCache fonts(font);
   const std::string hint = "机の左の引き出しを開けるヒントは壁に貼られている計算式だ。正しい計算式はどれだろうか？";
   for (auto _ : state) {
-    auto lines = eng::desktop::breakLines(hint, 800, [&](const std::string& s) { return fonts.width(s, 44); });
+    auto lines = eng::text::breakLines(hint, 800, [&](const std::string& s) { return fonts.width(s, 44); });
     benchmark::DoNotOptimize(lines);
   }
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "desktop/LineBreak.h"
+#include "text/LineBreak.h"
 
 namespace eng::desktop {
 
@@ -38,7 +38,8 @@ bool SceneRenderer::Op::operator==(const Op& o) const {
 SceneRenderer::SceneRenderer(std::string assetRoot, FontCache& fonts)
     : assetRoot_(std::move(assetRoot)),
       fonts_(fonts),
-      layouts_(&breakLines, [this](const std::string& s, int px) { return static_cast<float>(fonts_.width(s, px)); }) {}
+      layouts_(&text::breakLines,
+               [this](const std::string& s, int px) { return static_cast<float>(fonts_.width(s, px)); }) {}
 
 SceneRenderer::~SceneRenderer() = default;
 
