@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -44,10 +45,8 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
     };
   }
 
-  int rc = 0;
-  auto win = openGameWindow(d, rc);
-  if (!win) return rc;
-
+  // Declared first so that the window closes last, after the sound device.
+  std::unique_ptr<eng::desktop::Window> win;
   std::unique_ptr<eng::desktop::SdlAudio> sdl;
   try {
     sdl = std::make_unique<eng::desktop::SdlAudio>(clipFiles(so.manifest, assetDir));
@@ -55,7 +54,6 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
     std::cerr << "vornick: " << e.what() << '\n';
     return 2;
   }
-  sdl->open();
 
   std::ifstream file;
   std::istream* in = nullptr;
@@ -72,7 +70,23 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
   eng::LogSink& log = in ? recorded.logSink() : (opt.log ? static_cast<eng::LogSink&>(errLog) : nullLog);
   eng::WebOpener& web = in ? static_cast<eng::WebOpener&>(recorded.web) : xdg;
 
-  Session session(std::move(so), audio, log, web);
+  // The scene is read and the save opened and checked while the window
+  // opens; the session is handed over before the first frame.
+  auto building =
+      std::async(std::launch::async, [&] { return std::make_unique<Session>(std::move(so), audio, log, web); });
+  int rc = 0;
+  win = openGameWindow(d, rc);
+  if (!win) {
+    try {
+      building.get();
+    } catch (...) {
+      // Without a window the scene's state does not matter.
+    }
+    return rc;
+  }
+  const std::unique_ptr<Session> built = building.get();
+  sdl->open();
+  Session& session = *built;
   recorded.audio.setClock([&session] { return session.engine().time(); });
   std::unique_ptr<ScriptRunner> runner;
   if (in)

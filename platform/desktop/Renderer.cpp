@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "text/LineBreak.h"
 
@@ -35,9 +37,10 @@ bool SceneRenderer::Op::operator==(const Op& o) const {
          clip == o.clip && (kind != Warp || std::memcmp(inverse, o.inverse, sizeof inverse) == 0);
 }
 
-SceneRenderer::SceneRenderer(std::string assetRoot, FontCache& fonts)
+SceneRenderer::SceneRenderer(std::string assetRoot, FontCache& fonts, RasterCache* disk)
     : assetRoot_(std::move(assetRoot)),
       fonts_(fonts),
+      disk_(disk),
       layouts_(&text::breakLines,
                [this](const std::string& s, int px) { return static_cast<float>(fonts_.width(s, px)); }) {}
 
@@ -74,12 +77,9 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
     if (o->visible() && (o->image || o->label)) drawObject(*o, toPixels);
   if (mark_.svg) {
     const int size = std::max(12, static_cast<int>(std::lround(mark_.size * letterbox_.scale)));
-    auto it = svgs_.find(mark_.svg);
-    if (it == svgs_.end()) it = svgs_.emplace(mark_.svg, SvgImage::parse(mark_.svg)).first;
-    const SvgImage* svg = it->second.get();
-    if (svg) {
-      if (Cached* c = raster(std::string("mark:") + mark_.svg, size, size,
-                             [&] { return svg->rasterize(size, size, Alpha::Premultiplied); })) {
+    {
+      if (Cached* c = raster(std::string("mark:") + mark_.svg, "", size, size,
+                             [&] { return rasterizeSvgText(mark_.svg, size, size, disk_); })) {
         const Vec2 at = letterbox_.toPixels(mark_.centre);
         Op op;
         op.kind = Op::Blit;
@@ -244,13 +244,17 @@ void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, 
   ops_.push_back(op);
 }
 
-SceneRenderer::Cached* SceneRenderer::raster(const std::string& key, int w, int h,
+SceneRenderer::Cached* SceneRenderer::raster(const std::string& key, const std::string& diskKey, int w, int h,
                                              const std::function<Bitmap()>& make) {
   auto k = std::make_tuple(key, w, h);
   auto it = rasters_.find(k);
   if (it == rasters_.end()) {
     Cached c;
-    c.bitmap = make();
+    if (!disk_ || diskKey.empty() || !disk_->load(diskKey, w, h, c.bitmap)) {
+      c.bitmap = make();
+      ++rasterized_;
+      if (disk_ && !diskKey.empty()) disk_->store(diskKey, c.bitmap);
+    }
     c.id = nextId_++;
     it = rasters_.emplace(k, std::move(c)).first;
   }
@@ -267,16 +271,18 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
   if (w <= 0 || h <= 0) return;
 
   if (!img.svg.empty()) {
-    auto sit = svgs_.find(img.svg);
-    if (sit == svgs_.end()) {
-      std::string err;
-      sit = svgs_.emplace(img.svg, SvgImage::load(assetRoot_ + "/" + img.svg, err)).first;
-      if (!sit->second) warnOnce(o.name() + ": " + err);
-    }
-    if (!sit->second) return;
-    const SvgImage* svg = sit->second.get();
-    if (Cached* c = raster("svg:" + img.svg, w, h, [&] { return svg->rasterize(w, h, Alpha::Premultiplied); }))
-      quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
+    Svg& svg = svgFile(o, img.svg);
+    if (svg.key.empty()) return;
+    auto make = [&]() -> Bitmap {
+      if (!svg.parsed) {
+        svg.parsed = true;
+        std::string err;
+        svg.image = SvgImage::load(assetRoot_ + "/" + img.svg, err);
+        if (!svg.image) warnOnce(o.name() + ": " + err);
+      }
+      return svg.image ? svg.image->rasterize(w, h, Alpha::Premultiplied) : Bitmap{};
+    };
+    if (Cached* c = raster("svg:" + img.svg, svg.key, w, h, make)) quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
     return;
   }
   if (img.shape == Shape::Rect) {
@@ -285,8 +291,22 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
   }
   const float radiusPx = img.cornerRadius * std::min(sx, sy);
   const std::string key = img.shape == Shape::Ellipse ? "ellipse" : "round:" + std::to_string(std::lround(radiusPx));
-  if (Cached* c = raster(key, w, h, [&] { return rasterizeShape(img.shape, w, h, radiusPx); }))
+  if (Cached* c = raster(key, RasterCache::keyOf("shape:" + key), w, h,
+                         [&] { return rasterizeShape(img.shape, w, h, radiusPx); }))
     quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
+}
+
+SceneRenderer::Svg& SceneRenderer::svgFile(const Object& o, const std::string& file) {
+  auto it = svgs_.find(file);
+  if (it != svgs_.end()) return it->second;
+  Svg& svg = svgs_[file];
+  std::ifstream in(assetRoot_ + "/" + file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad() || !in.is_open() || bytes.empty())
+    warnOnce(o.name() + ": " + assetRoot_ + "/" + file + ": cannot read the vector image");
+  else
+    svg.key = RasterCache::keyOf(bytes);
+  return svg;
 }
 
 const std::vector<std::string>& SceneRenderer::layout(const Label& label, float boxWidth) {
