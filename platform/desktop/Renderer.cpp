@@ -100,12 +100,16 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
     fresh = true;
   }
   // The layer keeps the unchanged operations at the bottom, so that a fade or
-  // a moving piece is drawn over it without redrawing what lies under it.
+  // a moving piece is drawn over it without redrawing what lies under it. It
+  // grows only when something is redrawn: on a still frame it would take in
+  // the fading piece too, and the next step of the fade would have to build
+  // it again from the bottom.
+  std::vector<IRect> changed = damage(fresh);
   size_t same = 0;
   while (same < ops_.size() && same < last_.size() && ops_[same] == last_[same]) ++same;
   if (same < layerOps_) layerOps_ = 0;
   Canvas layer = canvasOf(layer_);
-  if (same > layerOps_) {
+  if (same > layerOps_ && !changed.empty()) {
     if (layer_.width != outW_ || layer_.height != outH_) {
       layer_.width = outW_;
       layer_.height = outH_;
@@ -116,10 +120,17 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
     layerOps_ = same;
   }
 
-  std::vector<IRect> changed = damage(fresh);
   for (const IRect& r : changed) {
-    if (layerOps_ > 0) copyRect(target, layer, r);
-    for (size_t i = layerOps_; i < ops_.size(); ++i)
+    size_t i = layerOps_;
+    if (layerOps_ > 0) {
+      // A plain colour over all of the rectangle (a fade) is blended as the
+      // layer is copied.
+      if (i < ops_.size() && ops_[i].kind == Op::Fill && (ops_[i].bounds() & r) == r)
+        copyAndFill(target, layer, r, ops_[i++].tint);
+      else
+        copyRect(target, layer, r);
+    }
+    for (; i < ops_.size(); ++i)
       if (!(ops_[i].bounds() & r).empty()) run(target, ops_[i], r);
   }
   std::swap(last_, ops_);
