@@ -21,6 +21,8 @@ constexpr int kMaxRaster = 4096;
 // Cached pictures unused for this many draws are released (old window sizes,
 // the sizes passed through during a scale tween).
 constexpr uint64_t kKeepDraws = 30;
+// Marks, for one draw, the pictures used above the layer.
+constexpr uint64_t kAbove = 1ull << 63;
 // More changed rectangles than this are redrawn as their bounding box.
 constexpr size_t kMaxDamage = 8;
 
@@ -108,21 +110,41 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   size_t same = 0;
   while (same < ops_.size() && same < last_.size() && ops_[same] == last_[same]) ++same;
   if (same < layerOps_) layerOps_ = 0;
+  const bool grow = same > layerOps_ && !changed.empty();
+  // Pictures kept on disk whose pixels no operation above the layer needs
+  // are let go as soon as the layer has them drawn in (so that building it
+  // holds one large picture at a time), and so are those of a view left
+  // behind; they are read again when the layer is built anew.
+  auto release = [](Cached& c) {
+    if (!c.diskKey.empty() && c.resident() && !(c.lastUsed & kAbove)) std::vector<uint32_t>().swap(c.bitmap.argb);
+  };
+  if (disk_)
+    for (size_t i = grow ? same : layerOps_; i < ops_.size(); ++i)
+      if (ops_[i].source) ops_[i].source->lastUsed = drawCount_ | kAbove;
   Canvas layer = canvasOf(layer_);
-  if (same > layerOps_ && !changed.empty()) {
+  if (grow) {
     if (layer_.width != outW_ || layer_.height != outH_) {
       layer_.width = outW_;
       layer_.height = outH_;
       layer_.argb.assign(static_cast<size_t>(outW_) * outH_, 0);
       layer = canvasOf(layer_);
     }
-    for (size_t i = layerOps_; i < same; ++i) run(layer, ops_[i], layer.bounds());
+    const size_t first = firstShown(layerOps_, same, layer.bounds());
+    for (size_t i = first; i < same; ++i) {
+      run(layer, ops_[i], layer.bounds());
+      if (disk_ && ops_[i].source) release(*ops_[i].source);
+    }
     layerOps_ = same;
   }
+  if (disk_)
+    for (auto& [key, c] : rasters_) {
+      release(c);
+      c.lastUsed &= ~kAbove;
+    }
 
   for (const IRect& r : changed) {
-    size_t i = layerOps_;
-    if (layerOps_ > 0) {
+    size_t i = firstShown(layerOps_, ops_.size(), r);
+    if (i == layerOps_ && layerOps_ > 0) {
       // A plain colour over all of the rectangle (a fade) is blended as the
       // layer is copied.
       if (i < ops_.size() && ops_[i].kind == Op::Fill && (ops_[i].bounds() & r) == r)
@@ -176,7 +198,32 @@ std::vector<IRect> SceneRenderer::damage(bool all) {
   return rects;
 }
 
-void SceneRenderer::run(Canvas& c, const Op& op, const IRect& within) const {
+size_t SceneRenderer::firstShown(size_t from, size_t to, const IRect& r) const {
+  for (size_t i = to; i-- > from;)
+    if (ops_[i].kind == Op::Fill && ops_[i].tint.a == 255 && (ops_[i].bounds() & r) == r) return i;
+  return from;
+}
+
+bool SceneRenderer::resident(Cached& c) {
+  if (c.resident() || c.bitmap.width <= 0) return c.resident();
+  const int w = c.bitmap.width, h = c.bitmap.height;
+  Bitmap b;
+  if (!disk_->load(c.diskKey, w, h, b)) {
+    b = c.make();
+    ++rasterized_;
+    if (b.width == w && b.height == h) disk_->store(c.diskKey, b);
+  }
+  if (b.width != w || b.height != h || b.argb.empty()) {
+    // It cannot be drawn: raster() leaves it out from now on.
+    c.bitmap = {};
+    return false;
+  }
+  c.bitmap = std::move(b);
+  return true;
+}
+
+void SceneRenderer::run(Canvas& c, const Op& op, const IRect& within) {
+  if (op.source && !resident(*op.source)) return;
   const IRect clip = op.clip & within;
   switch (op.kind) {
     case Op::Fill:
@@ -205,7 +252,7 @@ void SceneRenderer::drawObject(const Object& o, const Affine& toPixels) {
   if (o.label && o.label->enabled && !o.label->text.empty()) drawLabel(o, m);
 }
 
-void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, const Cached* tex, Color c) {
+void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, Cached* tex, Color c) {
   // Corners top-left, top-right, bottom-right, bottom-left (local y is up).
   const Vec2 p[4] = {m.apply({cx - w / 2, cy + h / 2}), m.apply({cx + w / 2, cy + h / 2}),
                      m.apply({cx + w / 2, cy - h / 2}), m.apply({cx - w / 2, cy - h / 2})};
@@ -216,6 +263,7 @@ void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, 
   if (tex) {
     op.id = tex->id;
     op.bitmap = &tex->bitmap;
+    op.source = tex;
   }
   // Unrotated art whose raster matches its pixel size goes on whole pixels,
   // one source pixel per pixel (no resampling blur).
@@ -256,17 +304,22 @@ void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, 
 }
 
 SceneRenderer::Cached* SceneRenderer::raster(const std::string& key, const std::string& diskKey, int w, int h,
-                                             const std::function<Bitmap()>& make) {
+                                             std::function<Bitmap()> make) {
   auto k = std::make_tuple(key, w, h);
   auto it = rasters_.find(k);
   if (it == rasters_.end()) {
     Cached c;
-    if (!disk_ || diskKey.empty() || !disk_->load(diskKey, w, h, c.bitmap)) {
+    c.id = nextId_++;
+    if (disk_ && !diskKey.empty()) {
+      // Read (or made) when first drawn.
+      c.bitmap.width = w;
+      c.bitmap.height = h;
+      c.diskKey = diskKey;
+      c.make = std::move(make);
+    } else {
       c.bitmap = make();
       ++rasterized_;
-      if (disk_ && !diskKey.empty()) disk_->store(diskKey, c.bitmap);
     }
-    c.id = nextId_++;
     it = rasters_.emplace(k, std::move(c)).first;
   }
   it->second.lastUsed = drawCount_;
@@ -284,12 +337,14 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
   if (!img.svg.empty()) {
     Svg& svg = svgFile(o, img.svg);
     if (svg.key.empty()) return;
-    auto make = [&]() -> Bitmap {
+    // Kept with the raster, to be made again later: nothing by reference but
+    // the file's entry, which lives as long as the renderer.
+    auto make = [this, &svg, file = img.svg, name = o.name(), w, h]() -> Bitmap {
       if (!svg.parsed) {
         svg.parsed = true;
         std::string err;
-        svg.image = SvgImage::load(assetRoot_ + "/" + img.svg, err);
-        if (!svg.image) warnOnce(o.name() + ": " + err);
+        svg.image = SvgImage::load(assetRoot_ + "/" + file, err);
+        if (!svg.image) warnOnce(name + ": " + err);
       }
       return svg.image ? svg.image->rasterize(w, h, Alpha::Premultiplied) : Bitmap{};
     };
@@ -303,7 +358,7 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
   const float radiusPx = img.cornerRadius * std::min(sx, sy);
   const std::string key = img.shape == Shape::Ellipse ? "ellipse" : "round:" + std::to_string(std::lround(radiusPx));
   if (Cached* c = raster(key, RasterCache::keyOf("shape:" + key), w, h,
-                         [&] { return rasterizeShape(img.shape, w, h, radiusPx); }))
+                         [shape = img.shape, w, h, radiusPx] { return rasterizeShape(shape, w, h, radiusPx); }))
     quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
 }
 
