@@ -1,5 +1,7 @@
 #include "DesktopGame.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -18,6 +20,11 @@
 namespace vk {
 
 int runDesktopGame(const Options& opt, SessionOptions so, const std::string& assetDir) {
+  // Pictures of several megabytes come and go as views change: each gets its
+  // own mapping, returned to the system when let go. (By default the C
+  // library raises this bound after the first large free, and later pictures
+  // then stay in its heap after they are released.)
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   DesktopOptions d;
   d.windowWidth = opt.windowWidth;
   d.windowHeight = opt.windowHeight;

@@ -110,7 +110,18 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   size_t same = 0;
   while (same < ops_.size() && same < last_.size() && ops_[same] == last_[same]) ++same;
   if (same < layerOps_) layerOps_ = 0;
-  const bool grow = same > layerOps_ && !changed.empty();
+  // A fade over all of the screen that has switched everything under it (a
+  // new view at full black, nothing in common with the last draw but the
+  // black bars): what is under the fading colour will stay, so it goes into
+  // the layer at once rather than being drawn directly first.
+  size_t keep = same;
+  if (same <= 1 && !last_.empty() && same + 1 < ops_.size()) {
+    const Op &top = ops_.back(), &was = last_.back();
+    if (top.kind == Op::Fill && was.kind == Op::Fill && top.rect == was.rect && top.bounds() == clip_ &&
+        !(top.tint == was.tint))
+      keep = ops_.size() - 1;
+  }
+  const bool grow = keep > layerOps_ && !changed.empty();
   // Pictures kept on disk whose pixels no operation above the layer needs
   // are let go as soon as the layer has them drawn in (so that building it
   // holds one large picture at a time), and so are those of a view left
@@ -118,9 +129,13 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   auto release = [](Cached& c) {
     if (!c.diskKey.empty() && c.resident() && !(c.lastUsed & kAbove)) std::vector<uint32_t>().swap(c.bitmap.argb);
   };
-  if (disk_)
-    for (size_t i = grow ? same : layerOps_; i < ops_.size(); ++i)
+  if (disk_) {
+    for (size_t i = grow ? keep : layerOps_; i < ops_.size(); ++i)
       if (ops_[i].source) ops_[i].source->lastUsed = drawCount_ | kAbove;
+    // Those of the view left behind go before the new one's are read.
+    for (auto& [key, c] : rasters_)
+      if (c.lastUsed < drawCount_) release(c);
+  }
   Canvas layer = canvasOf(layer_);
   if (grow) {
     if (layer_.width != outW_ || layer_.height != outH_) {
@@ -129,12 +144,12 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
       layer_.argb.assign(static_cast<size_t>(outW_) * outH_, 0);
       layer = canvasOf(layer_);
     }
-    const size_t first = firstShown(layerOps_, same, layer.bounds());
-    for (size_t i = first; i < same; ++i) {
+    const size_t first = firstShown(layerOps_, keep, layer.bounds());
+    for (size_t i = first; i < keep; ++i) {
       run(layer, ops_[i], layer.bounds());
       if (disk_ && ops_[i].source) release(*ops_[i].source);
     }
-    layerOps_ = same;
+    layerOps_ = keep;
   }
   if (disk_)
     for (auto& [key, c] : rasters_) {
