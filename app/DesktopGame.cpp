@@ -1,7 +1,10 @@
 #include "DesktopGame.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -17,6 +20,11 @@
 namespace vk {
 
 int runDesktopGame(const Options& opt, SessionOptions so, const std::string& assetDir) {
+  // Pictures of several megabytes come and go as views change: each gets its
+  // own mapping, returned to the system when let go. (By default the C
+  // library raises this bound after the first large free, and later pictures
+  // then stay in its heap after they are released.)
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   DesktopOptions d;
   d.windowWidth = opt.windowWidth;
   d.windowHeight = opt.windowHeight;
@@ -44,10 +52,8 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
     };
   }
 
-  int rc = 0;
-  auto win = openGameWindow(d, rc);
-  if (!win) return rc;
-
+  // Declared first so that the window closes last, after the sound device.
+  std::unique_ptr<eng::desktop::Window> win;
   std::unique_ptr<eng::desktop::SdlAudio> sdl;
   try {
     sdl = std::make_unique<eng::desktop::SdlAudio>(clipFiles(so.manifest, assetDir));
@@ -55,7 +61,6 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
     std::cerr << "vornick: " << e.what() << '\n';
     return 2;
   }
-  sdl->open();
 
   std::ifstream file;
   std::istream* in = nullptr;
@@ -72,7 +77,23 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
   eng::LogSink& log = in ? recorded.logSink() : (opt.log ? static_cast<eng::LogSink&>(errLog) : nullLog);
   eng::WebOpener& web = in ? static_cast<eng::WebOpener&>(recorded.web) : xdg;
 
-  Session session(std::move(so), audio, log, web);
+  // The scene is read and the save opened and checked while the window
+  // opens; the session is handed over before the first frame.
+  auto building =
+      std::async(std::launch::async, [&] { return std::make_unique<Session>(std::move(so), audio, log, web); });
+  int rc = 0;
+  win = openGameWindow(d, rc);
+  if (!win) {
+    try {
+      building.get();
+    } catch (...) {
+      // Without a window the scene's state does not matter.
+    }
+    return rc;
+  }
+  const std::unique_ptr<Session> built = building.get();
+  sdl->open();
+  Session& session = *built;
   recorded.audio.setClock([&session] { return session.engine().time(); });
   std::unique_ptr<ScriptRunner> runner;
   if (in)

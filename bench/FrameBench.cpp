@@ -1,9 +1,13 @@
 // One frame of the real scene at 540×960 and 1080×1920: the engine's update,
 // then the drawing into memory pixels as the window draws.
-// Also the pieces that run once: laying out a long hint, rendering the clips.
+// Also the pieces that run once: laying out a long hint, rendering the clips;
+// a durable flush of the save file; the whole game played headless.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,8 +16,10 @@
 #include "Session.h"
 #include "audio/Synth.h"
 #include "desktop/Fonts.h"
-#include "desktop/LineBreak.h"
 #include "desktop/Renderer.h"
+#include "store/Store.h"
+#include "store/sqlite/SqliteBackend.h"
+#include "text/LineBreak.h"
 
 namespace {
 
@@ -50,7 +56,10 @@ struct Offscreen {
 
 // Frames from the state `setup` reaches; `again` (when given) is run whenever
 // nothing moves any more, so that every measured frame has something moving.
-void frame(benchmark::State& state, const char* setup, const char* again = nullptr) {
+// With `steps`, an iteration is the frames up to the next one that changes
+// the picture: a fade in timed steps changes it every few frames, and the
+// window draws only then; `again` runs when none changes for two seconds.
+void frame(benchmark::State& state, const char* setup, const char* again = nullptr, bool steps = false) {
   Game game;
   std::ostringstream out;
   vk::ScriptRunner runner(game.session, {game.audio, game.log, game.web}, out);
@@ -59,15 +68,39 @@ void frame(benchmark::State& state, const char* setup, const char* again = nullp
   Offscreen screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   screen.draw(game.session.engine().scene());  // warm the raster caches
   double redrawn = 0;
+  auto restart = [&] {
+    state.PauseTiming();
+    std::istringstream more(again);
+    runner.run(more);
+    state.ResumeTiming();
+  };
   for (auto _ : state) {
-    if (again && !game.session.engine().animating()) {
-      state.PauseTiming();
-      std::istringstream more(again);
-      runner.run(more);
-      state.ResumeTiming();
+    if (!steps) {
+      if (again && !game.session.engine().animating()) restart();
+      game.session.frame(1.0 / 60);
+      redrawn += screen.draw(game.session.engine().scene());
+      continue;
     }
-    game.session.frame(1.0 / 60);
-    redrawn += screen.draw(game.session.engine().scene());
+    bool restarted = false;
+    for (int n = 0;; ++n) {
+      if (n == 120) {
+        // Nothing changes any more: the scene is set again, once.
+        if (restarted) {
+          state.SkipWithError("nothing changes after the script that sets the scene again");
+          return;
+        }
+        restart();
+        restarted = true;
+        n = 0;
+      }
+      game.session.frame(1.0 / 60);
+      const double r = screen.draw(game.session.engine().scene());
+      if (r > 0) {
+        redrawn += r;
+        restarted = false;
+        break;
+      }
+    }
   }
   state.counters["redrawn"] = benchmark::Counter(redrawn, benchmark::Counter::kAvgIterations);
 }
@@ -78,10 +111,16 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 void BM_FrameTitle(benchmark::State& s) { frame(s, "wait 3\n"); }
 void BM_FrameRoom(benchmark::State& s) { frame(s, "tap ButtonStart\nwait 1.4\n"); }
-// The cage close-up while the new game's fade from black still runs.
+// The cage close-up under the new game's fade from black, each step of the
+// fade over the whole screen. The black image takes every tap while it
+// fades, so the close-up is opened by its handler.
 void BM_FrameCloseUpFade(benchmark::State& s) {
-  frame(s, "tap ButtonStart\nwait 0.2\ntap Room1_Panel_0_cage_Button\n",
-        "tap Button_home\nwait 0.5\ntap Home_YES\nwait 1\ntap ButtonStart\nwait 0.2\ntap Room1_Panel_0_cage_Button\n");
+  const char* closeUpInFade = "wait 0.8\ncall PanelChanger.OnclickRoom1Panel0_cage\n";
+  // From the close-up back to the title, where Start asks first.
+  const std::string again =
+      std::string("tap Button_home\nwait 0.5\ntap Home_YES\nwait 1\ntap ButtonStart\ntap Button_Reset_Yes\n") +
+      closeUpInFade;
+  frame(s, (std::string("tap ButtonStart\n") + closeUpInFade).c_str(), again.c_str(), true);
 }
 // Sliding to the next view: every pixel changes in every frame.
 void BM_FrameViewSlide(benchmark::State& s) { frame(s, "tap ButtonStart\nwait 1.4\n", "tap ArrowRight\n"); }
@@ -97,7 +136,7 @@ void BM_LayoutLongHint(benchmark::State& state) {
   eng::desktop::FontCache fonts(font);
   const std::string hint = "机の左の引き出しを開けるヒントは壁に貼られている計算式だ。正しい計算式はどれだろうか？";
   for (auto _ : state) {
-    auto lines = eng::desktop::breakLines(hint, 800, [&](const std::string& s) { return fonts.width(s, 44); });
+    auto lines = eng::text::breakLines(hint, 800, [&](const std::string& s) { return fonts.width(s, 44); });
     benchmark::DoNotOptimize(lines);
   }
 }
@@ -108,6 +147,46 @@ void BM_RenderAllClips(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(eng::renderAll(recipes));
 }
 BENCHMARK(BM_RenderAllClips)->Unit(benchmark::kMillisecond);
+
+// One progress step as the game saves it: a write and a flush that returns
+// once the save is on disk (a committed SQLite transaction, fsync'ed). The
+// file lives beside the build, on a real disk rather than a memory one.
+void BM_DurableFlush(benchmark::State& state) {
+  const std::filesystem::path dir = std::filesystem::path(VORNICK_BENCH_WORK) / "flush";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    eng::SqliteBackend backend((dir / "save.db").string(), [](const std::string&) {});
+    eng::Store store(backend);
+    int32_t n = 0;
+    for (auto _ : state) {
+      store.write("EventStartFlug", ++n & 1);
+      store.flush();
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DurableFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole game from the title to the ending, on the driver's virtual
+// clock without a window: game seconds per real second.
+void BM_HeadlessGameTime(benchmark::State& state) {
+  std::ifstream in(std::string(VORNICK_TEST_DIR) + "/scripts/full_game.txt");
+  const std::string script((std::istreambuf_iterator<char>(in)), {});
+  double game = 0, real = 0;
+  for (auto _ : state) {
+    Game g;
+    std::ostringstream out;
+    vk::ScriptRunner runner(g.session, {g.audio, g.log, g.web}, out);
+    std::istringstream lines(script);
+    const auto t0 = std::chrono::steady_clock::now();
+    runner.run(lines);
+    real += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    game += g.session.engine().time();
+  }
+  state.counters["game_s_per_s"] = game / real;
+}
+BENCHMARK(BM_HeadlessGameTime)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

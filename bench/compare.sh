@@ -116,14 +116,19 @@ row("peak RSS, room 1 at 1080×1920", f"{med('vornick', '1080x1920', 1):.1f} MB"
 vi, li = statistics.median(idle["vornick"]), statistics.median(idle["love"])
 row(f"CPU on a still screen per {idle_secs:.0f} s", f"{vi:.2f} s", f"{li:.2f} s", vi / li if li else 0, "≤ 0.03 s", vi <= 0.03 * idle_secs / 10 + 1e-9)
 
-bench = subprocess.run([f"{build}/bench/vornick_bench_frame", "--benchmark_filter=BM_Frame", "--benchmark_repetitions=5",
+bench = subprocess.run([f"{build}/bench/vornick_bench_frame",
+                        "--benchmark_filter=BM_Frame|BM_DurableFlush|BM_HeadlessGameTime", "--benchmark_repetitions=5",
                         "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
                        capture_output=True, text=True, check=True)
-frames = {}
+frames, once = {}, {}
 for b in json.loads(bench.stdout)["benchmarks"]:
     if b["name"].endswith("_median"):
-        name, w, h = b["name"][: -len("_median")].split("/")
-        frames.setdefault(name, {})[f"{w}x{h}"] = b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
+        ms = b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
+        name, *args = b["name"][: -len("_median")].replace("/real_time", "").split("/")
+        if len(args) == 2:
+            frames.setdefault(name, {})[f"{args[0]}x{args[1]}"] = ms
+        else:
+            once[name] = (ms, b.get("game_s_per_s"))
 
 print(f"Medians of {rounds} runs each, in turn (idle: {idle_rounds}); ratios are medians of the run-by-run ratios.\n")
 print("| figure | Vornick | LÖVE 11.4 | Vornick / LÖVE | target | |")
@@ -137,4 +142,10 @@ for key, label in names.items():
     if key in frames:
         t = frames[key]
         print(f"| {label} | {t['540x960']:.3f} ms | {t['1080x1920']:.3f} ms | ≤ 2 ms | {'met' if t['1080x1920'] <= 2 else 'not met'} |")
+flush = once.get("BM_DurableFlush", (float("nan"), None))[0]
+speed = once.get("BM_HeadlessGameTime", (0, 0))[1] or 0
+print("\n| Vornick alone (Google Benchmark) | median | target | |")
+print("|---|---|---|---|")
+print(f"| durable flush of one saved step (SQLite, fsync) | {flush:.2f} ms | ≤ 2.3 ms, as when the figures were first taken | {'met' if flush <= 2.3 else 'not met'} |")
+print(f"| whole game headless, game seconds per real second | {speed:,.0f}× | ≥ 6,100×, as when the figures were first taken | {'met' if speed >= 6100 else 'not met'} |")
 PY

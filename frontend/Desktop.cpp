@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -216,21 +217,38 @@ int noDisplay(const std::string& why) {
 }  // namespace
 
 std::unique_ptr<Window> openGameWindow(const DesktopOptions& opt, int& rc) {
-  eng::desktop::FontChoice font;
-  std::string error;
-  if (!eng::desktop::findJapaneseFont(font, error)) {
-    std::cerr << "vornick: " << error << '\n';
-    rc = 2;
-    return nullptr;
-  }
+  // fontconfig reads its whole configuration first: it does so while SDL
+  // connects to the display and opens the window.
+  struct Found {
+    bool ok = false;
+    eng::desktop::FontChoice font;
+    std::string error;
+  };
+  auto lookup = std::async(std::launch::async, [] {
+    Found f;
+    f.ok = eng::desktop::findJapaneseFont(f.font, f.error);
+    return f;
+  });
   eng::desktop::WindowOptions wo;
   wo.width = opt.windowWidth;
   wo.height = opt.windowHeight;
   wo.fullscreen = opt.fullscreen;
   wo.iconSvg = opt.iconSvg;
   wo.assetRoot = opt.assetRoot;
+  // Rasters of the art are kept between runs, so that a second start draws
+  // its first frame without rasterizing anything.
+  if (const std::string cache = eng::desktop::RasterCache::defaultDir(); !cache.empty())
+    wo.cacheDir = cache + "/rasters";
   Window::Failure failure;
-  auto win = Window::open(wo, font, failure, error);
+  std::string error;
+  auto win = Window::open(wo, failure, error);
+  const Found found = lookup.get();
+  if (!found.ok) {
+    std::cerr << "vornick: " << found.error << '\n';
+    rc = 2;
+    return nullptr;
+  }
+  if (win) win->useFont(found.font);
   if (!win) {
     if (failure == Window::Failure::NoDisplay)
       rc = noDisplay(error);

@@ -15,7 +15,7 @@ web_packages=(
 packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libsqlite3-dev
-  libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev libicu-dev libfontconfig-dev libx11-dev
+  libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev libicu-dev libfontconfig-dev libx11-dev libxxhash-dev
   # PNG icons drawn from the SVG at build time.
   librsvg2-bin
   fonts-noto-cjk fonts-vlgothic xdg-utils

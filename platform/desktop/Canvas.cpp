@@ -43,6 +43,16 @@ VK_CLONES void fillRow(uint32_t* d, int n, uint32_t c) {
   for (int i = 0; i < n; ++i) d[i] = c + scale(d[i], inv);
 }
 
+VK_CLONES void fillRowFrom(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t c) {
+  const uint32_t inv = 255 - (c >> 24);
+  for (int i = 0; i < n; ++i) d[i] = c + scale(s[i], inv);
+}
+
+uint32_t premultiplied(Rgba c) {
+  const uint32_t straight = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+  return (scale(straight, c.a) & 0x00FFFFFFu) | uint32_t(c.a) << 24;
+}
+
 VK_CLONES void overRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
   for (int i = 0; i < n; ++i) d[i] = over(s[i], d[i]);
 }
@@ -64,8 +74,7 @@ void premultiply(uint32_t* px, size_t n) {
 void fillRect(Canvas& dst, const IRect& clip, const IRect& rect, Rgba c) {
   const IRect r = rect & clip & dst.bounds();
   if (r.empty() || c.a == 0) return;
-  const uint32_t straight = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-  const uint32_t p = (scale(straight, c.a) & 0x00FFFFFFu) | uint32_t(c.a) << 24;
+  const uint32_t p = premultiplied(c);
   for (int y = r.y0; y < r.y1; ++y) {
     uint32_t* d = dst.row(y) + r.x0;
     if (c.a == 255)
@@ -132,6 +141,23 @@ void copyRect(Canvas& dst, const Canvas& src, const IRect& rect) {
   const IRect r = rect & dst.bounds() & src.bounds();
   if (r.empty()) return;
   for (int y = r.y0; y < r.y1; ++y) std::memcpy(dst.row(y) + r.x0, src.row(y) + r.x0, (r.x1 - r.x0) * 4);
+}
+
+void copyAndFill(Canvas& dst, const Canvas& src, const IRect& rect, Rgba c) {
+  const IRect r = rect & dst.bounds() & src.bounds();
+  if (r.empty()) return;
+  const uint32_t p = premultiplied(c);
+  for (int y = r.y0; y < r.y1; ++y) {
+    uint32_t* d = dst.row(y) + r.x0;
+    const uint32_t* s = src.row(y) + r.x0;
+    const int n = r.x1 - r.x0;
+    if (c.a == 0)
+      std::memcpy(d, s, n * 4);
+    else if (c.a == 255)
+      std::fill(d, d + n, p);
+    else
+      fillRowFrom(d, s, n, p);
+  }
 }
 
 }  // namespace eng::desktop

@@ -58,4 +58,8 @@ void warp(Canvas& dst, const IRect& clip, const IRect& box, const float inverse[
 // Rows of `src` copied into `dst` within `rect` (both canvases the same size).
 void copyRect(Canvas& dst, const Canvas& src, const IRect& rect);
 
+// copyRect, then fillRect of the whole `rect` with `colour`, in one pass:
+// the same pixels, read and written once (a fade over the whole screen).
+void copyAndFill(Canvas& dst, const Canvas& src, const IRect& rect, Rgba colour);
+
 }  // namespace eng::desktop

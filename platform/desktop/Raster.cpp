@@ -1,11 +1,13 @@
 #include "desktop/Raster.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace eng::desktop {
 
@@ -49,6 +51,44 @@ Bitmap withCairo(int w, int h, Alpha alpha, F&& paint) {
   return b;
 }
 
+// librsvg and the dozen libraries under it are loaded only when a picture is
+// first parsed: with every raster on disk (RasterCache) a start never needs
+// them, and loading them was a large part of the start.
+struct Rsvg {
+  decltype(&rsvg_handle_new_from_file) newFromFile = nullptr;
+  decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
+  decltype(&rsvg_handle_render_document) render = nullptr;
+  decltype(&g_object_unref) unref = nullptr;
+  decltype(&g_error_free) freeError = nullptr;
+  std::string error;
+};
+
+const Rsvg& rsvg() {
+  static Rsvg api;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* lib = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      api.error = std::string("cannot load librsvg (install the Debian package librsvg2-2): ") + (why ? why : "");
+      return;
+    }
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+    };
+    get(api.newFromFile, "rsvg_handle_new_from_file");
+    get(api.newFromData, "rsvg_handle_new_from_data");
+    get(api.render, "rsvg_handle_render_document");
+    get(api.unref, "g_object_unref");
+    get(api.freeError, "g_error_free");
+    if (!api.newFromFile || !api.newFromData || !api.render || !api.unref || !api.freeError) {
+      api.newFromFile = nullptr;
+      api.error = "the librsvg found lacks rsvg_handle_render_document (librsvg 2.46 or later is needed)";
+    }
+  });
+  return api;
+}
+
 }  // namespace
 
 Bitmap rasterizeShape(Shape shape, int w, int h, float radius) {
@@ -76,11 +116,16 @@ Bitmap rasterizeShape(Shape shape, int w, int h, float radius) {
 }
 
 std::unique_ptr<SvgImage> SvgImage::load(const std::string& file, std::string& error) {
+  const Rsvg& api = rsvg();
+  if (!api.newFromFile) {
+    error = file + ": " + api.error;
+    return nullptr;
+  }
   GError* err = nullptr;
-  RsvgHandle* h = rsvg_handle_new_from_file(file.c_str(), &err);
+  RsvgHandle* h = api.newFromFile(file.c_str(), &err);
   if (!h) {
     error = file + ": cannot read the vector image: " + (err ? err->message : "unknown error");
-    if (err) g_error_free(err);
+    if (err) api.freeError(err);
     return nullptr;
   }
   std::unique_ptr<SvgImage> img(new SvgImage);
@@ -89,7 +134,9 @@ std::unique_ptr<SvgImage> SvgImage::load(const std::string& file, std::string& e
 }
 
 std::unique_ptr<SvgImage> SvgImage::parse(const char* svg) {
-  RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg), std::strlen(svg), nullptr);
+  const Rsvg& api = rsvg();
+  if (!api.newFromData) return nullptr;
+  RsvgHandle* h = api.newFromData(reinterpret_cast<const guint8*>(svg), std::strlen(svg), nullptr);
   if (!h) return nullptr;
   std::unique_ptr<SvgImage> img(new SvgImage);
   img->handle_ = h;
@@ -97,14 +144,14 @@ std::unique_ptr<SvgImage> SvgImage::parse(const char* svg) {
 }
 
 SvgImage::~SvgImage() {
-  if (handle_) g_object_unref(static_cast<RsvgHandle*>(handle_));
+  if (handle_) rsvg().unref(handle_);
 }
 
 Bitmap SvgImage::rasterize(int w, int h, Alpha alpha) const {
   return withCairo(w, h, alpha, [&](cairo_t* cr) {
     const RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
     GError* err = nullptr;
-    if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(handle_), cr, &viewport, &err) && err) g_error_free(err);
+    if (!rsvg().render(static_cast<RsvgHandle*>(handle_), cr, &viewport, &err) && err) rsvg().freeError(err);
   });
 }
 

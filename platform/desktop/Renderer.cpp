@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
-#include "desktop/LineBreak.h"
+#include "text/LineBreak.h"
 
 namespace eng::desktop {
 
@@ -19,6 +21,8 @@ constexpr int kMaxRaster = 4096;
 // Cached pictures unused for this many draws are released (old window sizes,
 // the sizes passed through during a scale tween).
 constexpr uint64_t kKeepDraws = 30;
+// Marks, for one draw, the pictures used above the layer.
+constexpr uint64_t kAbove = 1ull << 63;
 // More changed rectangles than this are redrawn as their bounding box.
 constexpr size_t kMaxDamage = 8;
 
@@ -35,10 +39,12 @@ bool SceneRenderer::Op::operator==(const Op& o) const {
          clip == o.clip && (kind != Warp || std::memcmp(inverse, o.inverse, sizeof inverse) == 0);
 }
 
-SceneRenderer::SceneRenderer(std::string assetRoot, FontCache& fonts)
+SceneRenderer::SceneRenderer(std::string assetRoot, FontCache& fonts, RasterCache* disk)
     : assetRoot_(std::move(assetRoot)),
       fonts_(fonts),
-      layouts_(&breakLines, [this](const std::string& s, int px) { return static_cast<float>(fonts_.width(s, px)); }) {}
+      disk_(disk),
+      layouts_(&text::breakLines,
+               [this](const std::string& s, int px) { return static_cast<float>(fonts_.width(s, px)); }) {}
 
 SceneRenderer::~SceneRenderer() = default;
 
@@ -73,12 +79,9 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
     if (o->visible() && (o->image || o->label)) drawObject(*o, toPixels);
   if (mark_.svg) {
     const int size = std::max(12, static_cast<int>(std::lround(mark_.size * letterbox_.scale)));
-    auto it = svgs_.find(mark_.svg);
-    if (it == svgs_.end()) it = svgs_.emplace(mark_.svg, SvgImage::parse(mark_.svg)).first;
-    const SvgImage* svg = it->second.get();
-    if (svg) {
-      if (Cached* c = raster(std::string("mark:") + mark_.svg, size, size,
-                             [&] { return svg->rasterize(size, size, Alpha::Premultiplied); })) {
+    {
+      if (Cached* c = raster(std::string("mark:") + mark_.svg, "", size, size,
+                             [&] { return rasterizeSvgText(mark_.svg, size, size, disk_); })) {
         const Vec2 at = letterbox_.toPixels(mark_.centre);
         Op op;
         op.kind = Op::Blit;
@@ -99,26 +102,72 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
     fresh = true;
   }
   // The layer keeps the unchanged operations at the bottom, so that a fade or
-  // a moving piece is drawn over it without redrawing what lies under it.
+  // a moving piece is drawn over it without redrawing what lies under it. It
+  // grows only when something is redrawn: on a still frame it would take in
+  // the fading piece too, and the next step of the fade would have to build
+  // it again from the bottom.
+  std::vector<IRect> changed = damage(fresh);
   size_t same = 0;
   while (same < ops_.size() && same < last_.size() && ops_[same] == last_[same]) ++same;
   if (same < layerOps_) layerOps_ = 0;
+  // A fade over all of the screen that has switched everything under it (a
+  // new view at full black, nothing in common with the last draw but the
+  // black bars): what is under the fading colour will stay, so it goes into
+  // the layer at once rather than being drawn directly first.
+  size_t keep = same;
+  if (same <= 1 && !last_.empty() && same + 1 < ops_.size()) {
+    const Op &top = ops_.back(), &was = last_.back();
+    if (top.kind == Op::Fill && was.kind == Op::Fill && top.rect == was.rect && top.bounds() == clip_ &&
+        !(top.tint == was.tint))
+      keep = ops_.size() - 1;
+  }
+  const bool grow = keep > layerOps_ && !changed.empty();
+  // Pictures kept on disk whose pixels no operation above the layer needs
+  // are let go as soon as the layer has them drawn in (so that building it
+  // holds one large picture at a time), and so are those of a view left
+  // behind; they are read again when the layer is built anew.
+  auto release = [](Cached& c) {
+    if (!c.diskKey.empty() && c.resident() && !(c.lastUsed & kAbove)) std::vector<uint32_t>().swap(c.bitmap.argb);
+  };
+  if (disk_) {
+    for (size_t i = grow ? keep : layerOps_; i < ops_.size(); ++i)
+      if (ops_[i].source) ops_[i].source->lastUsed = drawCount_ | kAbove;
+    // Those of the view left behind go before the new one's are read.
+    for (auto& [key, c] : rasters_)
+      if (c.lastUsed < drawCount_) release(c);
+  }
   Canvas layer = canvasOf(layer_);
-  if (same > layerOps_) {
+  if (grow) {
     if (layer_.width != outW_ || layer_.height != outH_) {
       layer_.width = outW_;
       layer_.height = outH_;
       layer_.argb.assign(static_cast<size_t>(outW_) * outH_, 0);
       layer = canvasOf(layer_);
     }
-    for (size_t i = layerOps_; i < same; ++i) run(layer, ops_[i], layer.bounds());
-    layerOps_ = same;
+    const size_t first = firstShown(layerOps_, keep, layer.bounds());
+    for (size_t i = first; i < keep; ++i) {
+      run(layer, ops_[i], layer.bounds());
+      if (disk_ && ops_[i].source) release(*ops_[i].source);
+    }
+    layerOps_ = keep;
   }
+  if (disk_)
+    for (auto& [key, c] : rasters_) {
+      release(c);
+      c.lastUsed &= ~kAbove;
+    }
 
-  std::vector<IRect> changed = damage(fresh);
   for (const IRect& r : changed) {
-    if (layerOps_ > 0) copyRect(target, layer, r);
-    for (size_t i = layerOps_; i < ops_.size(); ++i)
+    size_t i = firstShown(layerOps_, ops_.size(), r);
+    if (i == layerOps_ && layerOps_ > 0) {
+      // A plain colour over all of the rectangle (a fade) is blended as the
+      // layer is copied.
+      if (i < ops_.size() && ops_[i].kind == Op::Fill && (ops_[i].bounds() & r) == r)
+        copyAndFill(target, layer, r, ops_[i++].tint);
+      else
+        copyRect(target, layer, r);
+    }
+    for (; i < ops_.size(); ++i)
       if (!(ops_[i].bounds() & r).empty()) run(target, ops_[i], r);
   }
   std::swap(last_, ops_);
@@ -164,7 +213,32 @@ std::vector<IRect> SceneRenderer::damage(bool all) {
   return rects;
 }
 
-void SceneRenderer::run(Canvas& c, const Op& op, const IRect& within) const {
+size_t SceneRenderer::firstShown(size_t from, size_t to, const IRect& r) const {
+  for (size_t i = to; i-- > from;)
+    if (ops_[i].kind == Op::Fill && ops_[i].tint.a == 255 && (ops_[i].bounds() & r) == r) return i;
+  return from;
+}
+
+bool SceneRenderer::resident(Cached& c) {
+  if (c.resident() || c.bitmap.width <= 0) return c.resident();
+  const int w = c.bitmap.width, h = c.bitmap.height;
+  Bitmap b;
+  if (!disk_->load(c.diskKey, w, h, b)) {
+    b = c.make();
+    ++rasterized_;
+    if (b.width == w && b.height == h) disk_->store(c.diskKey, b);
+  }
+  if (b.width != w || b.height != h || b.argb.empty()) {
+    // It cannot be drawn: raster() leaves it out from now on.
+    c.bitmap = {};
+    return false;
+  }
+  c.bitmap = std::move(b);
+  return true;
+}
+
+void SceneRenderer::run(Canvas& c, const Op& op, const IRect& within) {
+  if (op.source && !resident(*op.source)) return;
   const IRect clip = op.clip & within;
   switch (op.kind) {
     case Op::Fill:
@@ -193,7 +267,7 @@ void SceneRenderer::drawObject(const Object& o, const Affine& toPixels) {
   if (o.label && o.label->enabled && !o.label->text.empty()) drawLabel(o, m);
 }
 
-void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, const Cached* tex, Color c) {
+void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, Cached* tex, Color c) {
   // Corners top-left, top-right, bottom-right, bottom-left (local y is up).
   const Vec2 p[4] = {m.apply({cx - w / 2, cy + h / 2}), m.apply({cx + w / 2, cy + h / 2}),
                      m.apply({cx + w / 2, cy - h / 2}), m.apply({cx - w / 2, cy - h / 2})};
@@ -204,6 +278,7 @@ void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, 
   if (tex) {
     op.id = tex->id;
     op.bitmap = &tex->bitmap;
+    op.source = tex;
   }
   // Unrotated art whose raster matches its pixel size goes on whole pixels,
   // one source pixel per pixel (no resampling blur).
@@ -243,14 +318,23 @@ void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, 
   ops_.push_back(op);
 }
 
-SceneRenderer::Cached* SceneRenderer::raster(const std::string& key, int w, int h,
-                                             const std::function<Bitmap()>& make) {
+SceneRenderer::Cached* SceneRenderer::raster(const std::string& key, const std::string& diskKey, int w, int h,
+                                             std::function<Bitmap()> make) {
   auto k = std::make_tuple(key, w, h);
   auto it = rasters_.find(k);
   if (it == rasters_.end()) {
     Cached c;
-    c.bitmap = make();
     c.id = nextId_++;
+    if (disk_ && !diskKey.empty()) {
+      // Read (or made) when first drawn.
+      c.bitmap.width = w;
+      c.bitmap.height = h;
+      c.diskKey = diskKey;
+      c.make = std::move(make);
+    } else {
+      c.bitmap = make();
+      ++rasterized_;
+    }
     it = rasters_.emplace(k, std::move(c)).first;
   }
   it->second.lastUsed = drawCount_;
@@ -266,16 +350,20 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
   if (w <= 0 || h <= 0) return;
 
   if (!img.svg.empty()) {
-    auto sit = svgs_.find(img.svg);
-    if (sit == svgs_.end()) {
-      std::string err;
-      sit = svgs_.emplace(img.svg, SvgImage::load(assetRoot_ + "/" + img.svg, err)).first;
-      if (!sit->second) warnOnce(o.name() + ": " + err);
-    }
-    if (!sit->second) return;
-    const SvgImage* svg = sit->second.get();
-    if (Cached* c = raster("svg:" + img.svg, w, h, [&] { return svg->rasterize(w, h, Alpha::Premultiplied); }))
-      quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
+    Svg& svg = svgFile(o, img.svg);
+    if (svg.key.empty()) return;
+    // Kept with the raster, to be made again later: nothing by reference but
+    // the file's entry, which lives as long as the renderer.
+    auto make = [this, &svg, file = img.svg, name = o.name(), w, h]() -> Bitmap {
+      if (!svg.parsed) {
+        svg.parsed = true;
+        std::string err;
+        svg.image = SvgImage::load(assetRoot_ + "/" + file, err);
+        if (!svg.image) warnOnce(name + ": " + err);
+      }
+      return svg.image ? svg.image->rasterize(w, h, Alpha::Premultiplied) : Bitmap{};
+    };
+    if (Cached* c = raster("svg:" + img.svg, svg.key, w, h, make)) quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
     return;
   }
   if (img.shape == Shape::Rect) {
@@ -284,8 +372,22 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
   }
   const float radiusPx = img.cornerRadius * std::min(sx, sy);
   const std::string key = img.shape == Shape::Ellipse ? "ellipse" : "round:" + std::to_string(std::lround(radiusPx));
-  if (Cached* c = raster(key, w, h, [&] { return rasterizeShape(img.shape, w, h, radiusPx); }))
+  if (Cached* c = raster(key, RasterCache::keyOf("shape:" + key), w, h,
+                         [shape = img.shape, w, h, radiusPx] { return rasterizeShape(shape, w, h, radiusPx); }))
     quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
+}
+
+SceneRenderer::Svg& SceneRenderer::svgFile(const Object& o, const std::string& file) {
+  auto it = svgs_.find(file);
+  if (it != svgs_.end()) return it->second;
+  Svg& svg = svgs_[file];
+  std::ifstream in(assetRoot_ + "/" + file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad() || !in.is_open() || bytes.empty())
+    warnOnce(o.name() + ": " + assetRoot_ + "/" + file + ": cannot read the vector image");
+  else
+    svg.key = RasterCache::keyOf(bytes);
+  return svg;
 }
 
 const std::vector<std::string>& SceneRenderer::layout(const Label& label, float boxWidth) {

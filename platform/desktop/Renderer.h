@@ -19,6 +19,7 @@
 #include "desktop/Canvas.h"
 #include "desktop/Fonts.h"
 #include "desktop/Raster.h"
+#include "desktop/RasterCache.h"
 #include "scene/Scene.h"
 #include "text/LabelLayout.h"
 
@@ -33,8 +34,9 @@ struct Mark {
 
 class SceneRenderer {
  public:
-  // `assetRoot` is the folder that image paths are relative to.
-  SceneRenderer(std::string assetRoot, FontCache& fonts);
+  // `assetRoot` is the folder that image paths are relative to. Rasters are
+  // kept in `disk` between runs when given.
+  SceneRenderer(std::string assetRoot, FontCache& fonts, RasterCache* disk = nullptr);
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -53,12 +55,27 @@ class SceneRenderer {
   const std::vector<std::string>& layout(const Label& label, float boxWidth);
 
   size_t cachedTextures() const { return rasters_.size() + texts_.size(); }
+  // Pictures rasterized so far (not read from the disk cache).
+  size_t rasterized() const { return rasterized_; }
 
  private:
+  // A picture at one size. One kept on disk holds its pixels only while an
+  // operation above the layer needs them: the layer has the rest drawn in
+  // already, and the pixels are read again when it must be built anew.
   struct Cached {
-    Bitmap bitmap;  // premultiplied
+    Bitmap bitmap;  // premultiplied; width and height stay when the pixels are let go
     uint64_t id = 0;
     uint64_t lastUsed = 0;
+    std::string diskKey;           // empty: always in memory
+    std::function<Bitmap()> make;  // when the disk has no good copy
+    bool resident() const { return !bitmap.argb.empty(); }
+  };
+  // A picture file: the hash of its bytes names its rasters on disk; it is
+  // parsed only when a raster is not found there.
+  struct Svg {
+    std::string key;  // empty: the file cannot be read
+    std::unique_ptr<SvgImage> image;
+    bool parsed = false;
   };
   struct Op {
     enum Kind : uint8_t { Fill, Blit, Warp } kind = Fill;
@@ -66,6 +83,7 @@ class SceneRenderer {
     Rgba tint;
     uint64_t id = 0;                 // the picture's cache id (0: plain colour)
     const Bitmap* bitmap = nullptr;  // not compared: the id says which
+    Cached* source = nullptr;        // where the pixels come back from
     IRect rect, clip;                // Warp: rect is the bounding box
     float inverse[6] = {};
     bool operator==(const Op& o) const;
@@ -75,10 +93,18 @@ class SceneRenderer {
   void drawImage(const Object& o, const Affine& m);
   void drawLabel(const Object& o, const Affine& m);
   // Draws the local rectangle centred at (cx, cy) of size w×h through m.
-  void quad(const Affine& m, float cx, float cy, float w, float h, const Cached* tex, Color c);
-  Cached* raster(const std::string& key, int w, int h, const std::function<Bitmap()>& make);
+  void quad(const Affine& m, float cx, float cy, float w, float h, Cached* tex, Color c);
+  // The picture under `key` at w×h: kept in memory, else read from the disk
+  // cache under `diskKey` (when not empty), else made and kept on disk.
+  Cached* raster(const std::string& key, const std::string& diskKey, int w, int h, std::function<Bitmap()> make);
+  Svg& svgFile(const Object& o, const std::string& file);
   Cached* text(const std::string& line, int px);
-  void run(Canvas& c, const Op& op, const IRect& clip) const;
+  void run(Canvas& c, const Op& op, const IRect& clip);
+  // The first of ops_[from, to) that shows in `r`: after the last one that
+  // covers all of it with an opaque colour (a fade at full black), or `from`.
+  size_t firstShown(size_t from, size_t to, const IRect& r) const;
+  // The pixels of `c`, from disk or made again; false if there are none.
+  bool resident(Cached& c);
   std::vector<IRect> damage(bool all);
   void evict();
   void warnOnce(const std::string& message);
@@ -88,6 +114,7 @@ class SceneRenderer {
   Letterbox letterbox_;
   int outW_ = 0, outH_ = 0;
   uint64_t drawCount_ = 0, nextId_ = 1;
+  size_t rasterized_ = 0;
   IRect clip_;
   Mark mark_;
 
@@ -96,7 +123,8 @@ class SceneRenderer {
   Bitmap layer_;
   size_t layerOps_ = 0;
 
-  std::map<std::string, std::unique_ptr<SvgImage>> svgs_;  // null: failed to load
+  RasterCache* disk_;
+  std::map<std::string, Svg> svgs_;
   std::map<std::tuple<std::string, int, int>, Cached> rasters_;
   std::map<std::pair<std::string, int>, Cached> texts_;
   text::LabelLayouts layouts_;

@@ -1,8 +1,6 @@
 #include "desktop/Window.h"
 
 #include <SDL.h>
-#include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,31 +29,6 @@ const char* const kMuteSvg =
     R"(<path d="M14 25 h8 l11 -9 v32 l-11 -9 h-8 z" fill="#fff"/>)"
     R"(<path d="M39 25 l12 14 M51 25 l-12 14" stroke="#fff" stroke-width="4" stroke-linecap="round"/></svg>)";
 
-// SVG text rasterized at size×size into straight-alpha ARGB.
-bool rasterizeSvg(const char* svg, int size, Bitmap& out) {
-  GError* err = nullptr;
-  RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg), std::strlen(svg), &err);
-  if (!h) {
-    if (err) g_error_free(err);
-    return false;
-  }
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-  cairo_t* cr = cairo_create(s);
-  const RsvgRectangle viewport{0, 0, double(size), double(size)};
-  const bool ok = rsvg_handle_render_document(h, cr, &viewport, nullptr);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  out.width = out.height = size;
-  out.argb.resize(static_cast<size_t>(size) * size);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < size; ++y) std::memcpy(&out.argb[static_cast<size_t>(y) * size], data + y * stride, size * 4);
-  cairo_surface_destroy(s);
-  g_object_unref(h);
-  unpremultiply(out.argb.data(), out.argb.size());
-  return ok;
-}
-
 // On X11 without a window manager nothing honours a full-screen request, and
 // SDL then draws as if the window had the screen's size: a cropped picture.
 // (At the end of this file: X11's headers define names like Window.)
@@ -77,6 +50,18 @@ void fitInside(int& w, int& h, int maxW, int maxH) {
 
 std::unique_ptr<Window> Window::open(const WindowOptions& opt, const FontChoice& font, Failure& failure,
                                      std::string& error) {
+  auto w = open(opt, failure, error);
+  if (w) w->useFont(font);
+  return w;
+}
+
+void Window::useFont(const FontChoice& font) {
+  fonts_ = std::make_unique<FontCache>(font);
+  scene_ = std::make_unique<SceneRenderer>(assetRoot_, *fonts_, rasters_.get());
+  setMuteMark(muteMark_);
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& opt, Failure& failure, std::string& error) {
   failure = Failure::None;
   // Touch is handled as touch: no mouse events made up from fingers.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -85,7 +70,17 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, const FontChoice&
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A screen saver may still blank a still screen.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // On X11, SDL opens an input method, and Xlib's own one parses the
+  // locale's whole table of compose sequences (thousands of lines, a good
+  // part of the start). The game takes no typed text, so an empty table is
+  // given for the time of the opening; the setting is put back at once so
+  // that a browser started for a web address has the user's.
+  const char* compose = std::getenv("XCOMPOSEFILE");
+  const bool ownCompose = !compose;
+  if (ownCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const int initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (ownCompose) unsetenv("XCOMPOSEFILE");
+  if (initialised != 0) {
     error = SDL_GetError();
     failure = noDisplayError(error) || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ? Failure::NoDisplay
                                                                                                     : Failure::Other;
@@ -116,16 +111,17 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, const FontChoice&
   w->windowedW_ = width;
   w->windowedH_ = height;
   SDL_SetWindowMinimumSize(w->window_, 90, 160);
+  if (!opt.cacheDir.empty()) w->rasters_ = std::make_unique<RasterCache>(opt.cacheDir);
   if (opt.iconSvg) {
-    Bitmap icon;
-    if (rasterizeSvg(opt.iconSvg, 64, icon)) {
+    Bitmap icon = rasterizeSvgText(opt.iconSvg, 64, 64, w->rasters_.get());
+    if (icon.width > 0) {
+      unpremultiply(icon.argb.data(), icon.argb.size());
       SDL_Surface* s = surfaceOf(icon);
       if (s) SDL_SetWindowIcon(w->window_, s);
       SDL_FreeSurface(s);
     }
   }
-  w->fonts_ = std::make_unique<FontCache>(font);
-  w->scene_ = std::make_unique<SceneRenderer>(opt.assetRoot, *w->fonts_);
+  w->assetRoot_ = opt.assetRoot;
   if (opt.fullscreen) w->setFullscreen(true);
   return w;
 }
@@ -189,11 +185,13 @@ void Window::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &
 
 void Window::setMuteMark(bool on) {
   muteMark_ = on;
+  if (!scene_) return;
   // Top centre of the design area, between the home and hint buttons.
   scene_->setMark(on ? Mark{kMuteSvg, {450, 75}, 64} : Mark{});
 }
 
 bool Window::compose(const Scene& scene, std::vector<IRect>& changed, bool& all) {
+  if (!scene_) return false;
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s) return false;
   all = exposed_ || s != surface_;
@@ -251,6 +249,7 @@ Vec2 Window::windowToDesign(float x, float y) const {
   int ww = 1, wh = 1, ow = 1, oh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
   outputSize(ow, oh);
+  if (!scene_) return {};
   return scene_->letterbox().toDesign({x * ow / std::max(1, ww), y * oh / std::max(1, wh)});
 }
 

@@ -10,6 +10,7 @@
 #include "core/Math.h"
 #include "desktop/Fonts.h"
 #include "desktop/Raster.h"
+#include "desktop/RasterCache.h"
 #include "desktop/Renderer.h"
 #include "scene/Scene.h"
 
@@ -25,6 +26,7 @@ struct WindowOptions {
   std::string title = "Vornick";
   std::string assetRoot;          // where image paths start
   const char* iconSvg = nullptr;  // the window icon, SVG text
+  std::string cacheDir;           // where rasters are kept between runs; empty: nowhere
 };
 
 // `w`×`h` scaled down, aspect kept, to fit `maxW`×`maxH` (never up, never
@@ -45,6 +47,10 @@ class Window {
   // Null on failure: `failure` says whether there is no display at all.
   static std::unique_ptr<Window> open(const WindowOptions& opt, const FontChoice& font, Failure& failure,
                                       std::string& error);
+  // The same in two steps, so that the font can be looked for while the
+  // window opens: nothing is drawn before useFont().
+  static std::unique_ptr<Window> open(const WindowOptions& opt, Failure& failure, std::string& error);
+  void useFont(const FontChoice& font);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -86,6 +92,8 @@ class Window {
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<FontCache> fonts_;
+  std::unique_ptr<RasterCache> rasters_;
+  std::string assetRoot_;
   std::unique_ptr<SceneRenderer> scene_;
   bool fullscreen_ = false;
   int windowedW_ = 0, windowedH_ = 0, windowedX_ = 0, windowedY_ = 0;

@@ -1,9 +1,12 @@
 // The window redraws only what changed since the last frame, over a layer
-// kept from the frames before. Played through the whole game frame by frame,
-// that picture must always be the one a fresh draw of the same scene makes.
+// kept from the frames before, and lets go of the pixels of pictures the
+// layer holds, reading them back from the disk cache when it is built anew.
+// Played through the whole game frame by frame, that picture must always be
+// the one a fresh draw of the same scene makes.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "GameHarness.h"
 #include "desktop/Canvas.h"
 #include "desktop/Fonts.h"
+#include "desktop/RasterCache.h"
 #include "desktop/Renderer.h"
 
 namespace vk::test {
@@ -45,7 +49,10 @@ TEST(IncrementalDraw, EveryFrameOfTheGameEqualsAFreshDraw) {
   ASSERT_TRUE(findJapaneseFont(font, error)) << error;
   FontCache fonts(font), freshFonts(font);
   constexpr int kW = 270, kH = 480;
-  SceneRenderer kept(assetDir(), fonts);
+  const std::string cacheDir = ::testing::TempDir() + "/incremental-rasters";
+  std::filesystem::remove_all(cacheDir);
+  RasterCache disk(cacheDir);
+  SceneRenderer kept(assetDir(), fonts, &disk);
   std::vector<uint32_t> window(kW * kH, 0), fresh(kW * kH, 0);
   Canvas target{window.data(), kW, kH, kW};
 

@@ -11,10 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/LineBreak.h"
+#include "IcuBreaks.h"
+#include "text/LineBreak.h"
 
 namespace eng::desktop {
 namespace {
+
+using text::breakLines;
 
 // Code points in a UTF-8 run.
 float chars(const std::string& s) {
@@ -163,9 +166,9 @@ std::vector<std::string> gameTexts() {
   return out;
 }
 
-// The browser has no ICU: its labels break by the engine's own rules, which
-// must find exactly the places ICU finds in every text of the game and in
-// the cases where the two kinds of rule could part.
+// Both renderers break labels by the engine's own rules, which must find
+// exactly the places ICU finds in every text of the game and in the cases
+// where the two kinds of rule could part.
 TEST(LineBreak, OwnRulesAgreeWithIcuOnEveryGameText) {
   auto texts = gameTexts();
   ASSERT_GT(texts.size(), 40u);

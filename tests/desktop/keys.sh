@@ -59,6 +59,10 @@ ended() {
     sleep 0.05
   done
   wait $pid || fail "$1: exit code $?"
+  # A game that quits on Ctrl+Q's press is gone before xdotool releases Ctrl,
+  # and the release sent to its window is lost: released again here, so that
+  # the next run does not start with Ctrl held.
+  xdotool keyup ctrl >/dev/null 2>&1 || true
 }
 
 # 1. A close-up with the home dialog over it, reached by a script.

@@ -1,4 +1,4 @@
-#include "desktop/LineBreak.h"
+#include "IcuBreaks.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -44,10 +44,6 @@ std::vector<text::BreakAt> icuStrictBreaks(const std::string& utf8) {
     out.push_back({u8, it.getRuleStatus() >= UBRK_LINE_HARD});
   }
   return out;
-}
-
-std::vector<std::string> breakLines(const std::string& utf8, float width, const MeasureFn& measure) {
-  return text::fillLines(utf8, icuStrictBreaks(utf8), width, measure);
 }
 
 }  // namespace eng::desktop

@@ -1,0 +1,197 @@
+#include "desktop/RasterCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace eng::desktop {
+
+namespace {
+
+// Bumped whenever the file layout or the way pictures are rasterized
+// changes; files of another version are never read and age out.
+constexpr uint32_t kVersion = 1;
+constexpr char kMagic[8] = {'V', 'K', 'R', 'A', 'S', 'T', 'E', 'R'};
+constexpr const char* kSuffix = ".v1.raster";
+// A temporary file this old belongs to a run that stopped mid-write.
+constexpr auto kStaleTemp = std::chrono::minutes(10);
+
+struct Header {
+  char magic[8];
+  uint32_t version, width, height, reserved;
+  uint64_t checksum;  // of the key, the size and the pixels
+};
+static_assert(sizeof(Header) == 32);
+
+uint64_t checksum(const std::string& key, uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
+  XXH3_state_t* s = XXH3_createState();
+  XXH3_64bits_reset(s);
+  XXH3_64bits_update(s, key.data(), key.size());
+  const uint32_t size[2] = {w, h};
+  XXH3_64bits_update(s, size, sizeof size);
+  XXH3_64bits_update(s, px.data(), px.size() * sizeof(uint32_t));
+  const uint64_t sum = XXH3_64bits_digest(s);
+  XXH3_freeState(s);
+  return sum;
+}
+
+bool readAll(int fd, void* to, size_t n) {
+  auto* p = static_cast<char*>(to);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+RasterCache::RasterCache(std::string dir, uint64_t budget) : dir_(std::move(dir)), budget_(budget) {}
+
+std::string RasterCache::defaultDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/vornick";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.cache/vornick";
+  return "";
+}
+
+std::string RasterCache::keyOf(const void* data, size_t size) {
+  const XXH128_hash_t h = XXH3_128bits(data, size);
+  char hex[33];
+  std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(h.high64),
+                static_cast<unsigned long long>(h.low64));
+  return hex;
+}
+
+std::string RasterCache::fileOf(const std::string& key, int w, int h) const {
+  return dir_ + "/" + key + "-" + std::to_string(w) + "x" + std::to_string(h) + kSuffix;
+}
+
+bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
+  if (dir_.empty() || w <= 0 || h <= 0) return false;
+  const std::string path = fileOf(key, w, h);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const size_t pixels = static_cast<size_t>(w) * h;
+  struct stat st {};
+  Header head{};
+  bool ok = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) == sizeof head + pixels * 4 &&
+            readAll(fd, &head, sizeof head) && std::memcmp(head.magic, kMagic, sizeof kMagic) == 0 &&
+            head.version == kVersion && head.width == static_cast<uint32_t>(w) &&
+            head.height == static_cast<uint32_t>(h);
+  Bitmap b;
+  if (ok) {
+    b.width = w;
+    b.height = h;
+    b.argb.resize(pixels);
+    ok = readAll(fd, b.argb.data(), pixels * 4) && checksum(key, w, h, b.argb) == head.checksum;
+  }
+  // Its time is when it was last used, for trim().
+  if (ok) ::futimens(fd, nullptr);
+  ::close(fd);
+  if (!ok) {
+    // Truncated, damaged or not ours: made again at the next store.
+    ::unlink(path.c_str());
+    return false;
+  }
+  out = std::move(b);
+  return true;
+}
+
+bool RasterCache::store(const std::string& key, const Bitmap& b) {
+  if (dir_.empty() || b.width <= 0 || b.height <= 0) return false;
+  if (!made_) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (ec || !fs::is_directory(dir_, ec)) return false;
+    made_ = true;
+  }
+  static std::atomic<unsigned> serial{0};
+  const std::string path = fileOf(key, b.width, b.height);
+  const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  Header head{};
+  std::memcpy(head.magic, kMagic, sizeof kMagic);
+  head.version = kVersion;
+  head.width = static_cast<uint32_t>(b.width);
+  head.height = static_cast<uint32_t>(b.height);
+  head.checksum = checksum(key, head.width, head.height, b.argb);
+  const size_t bytes = b.argb.size() * 4;
+  bool ok = ::write(fd, &head, sizeof head) == static_cast<ssize_t>(sizeof head);
+  for (size_t done = 0; ok && done < bytes;) {
+    const ssize_t n = ::write(fd, reinterpret_cast<const char*>(b.argb.data()) + done, bytes - done);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  // A reader sees the old file, no file or the whole new one.
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  trim();
+  return true;
+}
+
+void RasterCache::trim() {
+  struct Entry {
+    fs::file_time_type used;
+    uint64_t size;
+    fs::path path;
+  };
+  std::vector<Entry> entries;
+  uint64_t total = 0;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (!it->is_regular_file(e)) continue;
+    const fs::file_time_type t = it->last_write_time(e);
+    if (e) continue;
+    if (it->path().filename().string().find(".tmp-") != std::string::npos) {
+      if (now - t > kStaleTemp) fs::remove(it->path(), e);
+      continue;
+    }
+    const uint64_t size = it->file_size(e);
+    if (e) continue;
+    entries.push_back({t, size, it->path()});
+    total += size;
+  }
+  if (total <= budget_) return;
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  for (const Entry& e : entries) {
+    if (total <= budget_) break;
+    std::error_code r;
+    if (fs::remove(e.path, r)) total -= e.size;
+  }
+}
+
+Bitmap rasterizeSvgText(const char* svg, int w, int h, RasterCache* cache) {
+  Bitmap b;
+  const std::string key = RasterCache::keyOf(svg, std::strlen(svg));
+  if (cache && cache->load(key, w, h, b)) return b;
+  if (auto image = SvgImage::parse(svg)) b = image->rasterize(w, h, Alpha::Premultiplied);
+  if (cache) cache->store(key, b);
+  return b;
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,170 @@
+// Rasters kept on disk between runs: a second start rasterizes nothing and
+// draws the same pixels; a damaged or foreign file is never shown and is made
+// again; a folder that cannot be written changes nothing but the speed; the
+// folder stays under its budget.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GameHarness.h"
+#include "desktop/Fonts.h"
+#include "desktop/RasterCache.h"
+#include "desktop/Renderer.h"
+
+namespace vk::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace eng::desktop;
+
+constexpr int kW = 270, kH = 480;
+
+struct Drawn {
+  std::vector<uint32_t> pixels;
+  size_t rasterized = 0;
+};
+
+// The title as a new run draws it, with the disk cache `cache` (or none).
+Drawn drawTitle(GameHarness& game, RasterCache* cache) {
+  FontChoice font;
+  std::string error;
+  EXPECT_TRUE(findJapaneseFont(font, error)) << error;
+  FontCache fonts(font);
+  SceneRenderer renderer(assetDir(), fonts, cache);
+  Drawn d;
+  d.pixels.assign(kW * kH, 0);
+  renderer.draw(game.engine().scene(), Canvas{d.pixels.data(), kW, kH, kW}, true);
+  d.rasterized = renderer.rasterized();
+  return d;
+}
+
+std::vector<fs::path> files(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (auto& f : fs::directory_iterator(dir, ec)) out.push_back(f.path());
+  return out;
+}
+
+fs::path freshDir(const std::string& name) {
+  const fs::path dir = fs::path(::testing::TempDir()) / name;
+  fs::remove_all(dir);
+  return dir;
+}
+
+class RasterCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game.run("wait 3");  // the title, settled
+    plain = drawTitle(game, nullptr);
+    ASSERT_GT(plain.rasterized, 0u);
+  }
+  GameHarness game;
+  Drawn plain;
+};
+
+TEST_F(RasterCacheTest, SecondRunRasterizesNothingAndDrawsTheSamePixels) {
+  const fs::path dir = freshDir("rasters-hit");
+  RasterCache cache(dir.string());
+  const Drawn first = drawTitle(game, &cache);
+  EXPECT_EQ(first.rasterized, plain.rasterized);
+  EXPECT_EQ(files(dir).size(), first.rasterized);
+  const Drawn second = drawTitle(game, &cache);
+  EXPECT_EQ(second.rasterized, 0u);
+  EXPECT_TRUE(first.pixels == plain.pixels);
+  EXPECT_TRUE(second.pixels == plain.pixels);
+}
+
+TEST_F(RasterCacheTest, DamagedOrForeignFilesAreNeverShownAndAreMadeAgain) {
+  const fs::path dir = freshDir("rasters-bad");
+  RasterCache cache(dir.string());
+  drawTitle(game, &cache);
+  auto kept = files(dir);
+  ASSERT_GE(kept.size(), 2u);
+  std::sort(kept.begin(), kept.end(), [](auto& a, auto& b) { return fs::file_size(a) > fs::file_size(b); });
+  const fs::path victim = kept[0];
+  auto readAll = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string good = readAll(victim), other = readAll(kept[1]);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x40;  // one pixel's channel
+  std::string header = good;
+  header[0] = 'X';
+  std::string bigger = other;  // another picture's file under this name, as large as this one
+  bigger.resize(good.size(), '\0');
+  const Case cases[] = {{"empty", ""},
+                        {"truncated", good.substr(0, good.size() - 4096)},
+                        {"a pixel changed", flipped},
+                        {"not our header", header},
+                        {"another picture's file", other},
+                        {"another picture's file, padded", bigger},
+                        {"text", "not a raster at all"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(victim, std::ios::binary | std::ios::trunc) << c.bytes;
+    const Drawn d = drawTitle(game, &cache);
+    EXPECT_EQ(d.rasterized, 1u);  // only the damaged one
+    EXPECT_TRUE(d.pixels == plain.pixels);
+    EXPECT_EQ(readAll(victim), good);  // made again and kept
+  }
+}
+
+TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenChangesNothingButTheSpeed) {
+  // A regular file where the folder should be: nothing can be made under it
+  // (permissions would not stop a test run as root).
+  const fs::path blocker = freshDir("rasters-blocked");
+  std::ofstream(blocker) << "a file";
+  for (const fs::path& dir : {blocker, blocker / "rasters"}) {
+    RasterCache cache(dir.string());
+    for (int run = 0; run < 2; ++run) {
+      const Drawn d = drawTitle(game, &cache);
+      EXPECT_EQ(d.rasterized, plain.rasterized);
+      EXPECT_TRUE(d.pixels == plain.pixels);
+    }
+  }
+  EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
+TEST(RasterCache, StaysUnderItsBudgetDroppingTheLeastRecentlyUsed) {
+  const fs::path dir = freshDir("rasters-budget");
+  Bitmap b;
+  b.width = b.height = 64;
+  b.argb.assign(64 * 64, 0xFF204060u);
+  const uint64_t one = 32 + 64 * 64 * 4;
+  RasterCache cache(dir.string(), 3 * one);
+  // A temporary file left by a run that stopped mid-write long ago.
+  fs::create_directories(dir);
+  const fs::path stale = dir / "left.v1.raster.tmp-1-0";
+  std::ofstream(stale) << "half";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  const fs::file_time_type t0 = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(cache.store("k" + std::to_string(i), b));
+    fs::last_write_time(cache.fileOf("k" + std::to_string(i), 64, 64), t0 + std::chrono::seconds(i));
+  }
+  Bitmap out;
+  ASSERT_TRUE(cache.load("k0", 64, 64, out));  // used: now the most recent
+  EXPECT_TRUE(out.argb == b.argb);
+  ASSERT_TRUE(cache.store("k3", b));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(cache.fileOf("k0", 64, 64)));
+  EXPECT_FALSE(fs::exists(cache.fileOf("k1", 64, 64)));  // the least recently used
+  EXPECT_TRUE(fs::exists(cache.fileOf("k3", 64, 64)));
+  EXPECT_EQ(files(dir).size(), 3u);
+  // A load at another size is another entry, not this one stretched.
+  EXPECT_FALSE(cache.load("k0", 32, 128, out));
+  EXPECT_TRUE(fs::exists(cache.fileOf("k0", 64, 64)));
+}
+
+}  // namespace
+}  // namespace vk::test
