@@ -19,6 +19,31 @@
 
 namespace vk {
 
+namespace {
+
+// On X11, SDL opens an input method, and Xlib's own one parses the locale's
+// whole table of compose sequences when the window opens (thousands of
+// lines, a good part of the start). The game takes no typed text, so it gets
+// an empty table. The environment is set before any other thread starts
+// (changing it while another thread reads it is not safe) and put back once
+// they are done, so that a browser started for a web address has the user's.
+class EmptyComposeTable {
+ public:
+  EmptyComposeTable() : own_(!std::getenv("XCOMPOSEFILE")) {
+    if (own_) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  }
+  ~EmptyComposeTable() { restore(); }
+  void restore() {
+    if (own_) unsetenv("XCOMPOSEFILE");
+    own_ = false;
+  }
+
+ private:
+  bool own_;
+};
+
+}  // namespace
+
 int runDesktopGame(const Options& opt, SessionOptions so, const std::string& assetDir) {
   // Pictures of several megabytes come and go as views change: each gets its
   // own mapping, returned to the system when let go. (By default the C
@@ -79,6 +104,7 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
 
   // The scene is read and the save opened and checked while the window
   // opens; the session is handed over before the first frame.
+  EmptyComposeTable compose;
   auto building =
       std::async(std::launch::async, [&] { return std::make_unique<Session>(std::move(so), audio, log, web); });
   int rc = 0;
@@ -92,6 +118,7 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
     return rc;
   }
   const std::unique_ptr<Session> built = building.get();
+  compose.restore();
   sdl->open();
   Session& session = *built;
   recorded.audio.setClock([&session] { return session.engine().time(); });

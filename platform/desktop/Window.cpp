@@ -70,16 +70,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, Failure& failure,
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A screen saver may still blank a still screen.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // On X11, SDL opens an input method, and Xlib's own one parses the
-  // locale's whole table of compose sequences (thousands of lines, a good
-  // part of the start). The game takes no typed text, so an empty table is
-  // given for the time of the opening; the setting is put back at once so
-  // that a browser started for a web address has the user's.
-  const char* compose = std::getenv("XCOMPOSEFILE");
-  const bool ownCompose = !compose;
-  if (ownCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   const int initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  if (ownCompose) unsetenv("XCOMPOSEFILE");
   if (initialised != 0) {
     error = SDL_GetError();
     failure = noDisplayError(error) || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ? Failure::NoDisplay
