@@ -55,6 +55,7 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
   d.windowHeight = opt.windowHeight;
   d.mute = opt.mute;
   d.assetRoot = assetDir;
+  d.title = "Vornick";
   d.iconSvg = kVornickIconSvg;
   // VORNICK_KEEP_OPEN=1: after a script, the player goes on.
   if (const char* keep = std::getenv("VORNICK_KEEP_OPEN")) d.exitAfterScript = std::string(keep) != "1";

@@ -233,11 +233,12 @@ std::unique_ptr<Window> openGameWindow(const DesktopOptions& opt, int& rc) {
   wo.width = opt.windowWidth;
   wo.height = opt.windowHeight;
   wo.fullscreen = opt.fullscreen;
+  wo.title = opt.title;
   wo.iconSvg = opt.iconSvg;
   wo.assetRoot = opt.assetRoot;
   // Rasters of the art are kept between runs, so that a second start draws
   // its first frame without rasterizing anything.
-  if (const std::string cache = eng::desktop::RasterCache::defaultDir(); !cache.empty())
+  if (const std::string cache = eng::desktop::RasterCache::defaultDir("vornick"); !cache.empty())
     wo.cacheDir = cache + "/rasters";
   Window::Failure failure;
   std::string error;

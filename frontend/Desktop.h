@@ -21,6 +21,7 @@ struct DesktopOptions {
   int windowWidth = 540, windowHeight = 960;
   bool fullscreen = false;
   bool mute = false;
+  std::string title;              // the window title
   const char* iconSvg = nullptr;  // the window icon
   std::string assetRoot;          // the Assets folder (image paths start there)
   // With a script: close the window when it ends (its exit code), or let the

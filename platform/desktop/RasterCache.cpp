@@ -64,11 +64,11 @@ bool readAll(int fd, void* to, size_t n) {
 
 RasterCache::RasterCache(std::string dir, uint64_t budget) : dir_(std::move(dir)), budget_(budget) {}
 
-std::string RasterCache::defaultDir() {
+std::string RasterCache::defaultDir(const std::string& app) {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && *xdg == '/') return std::string(xdg) + "/vornick";
+  if (xdg && *xdg == '/') return std::string(xdg) + "/" + app;
   const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.cache/vornick";
+  if (home && *home) return std::string(home) + "/.cache/" + app;
   return "";
 }
 

@@ -22,9 +22,8 @@ class RasterCache {
   // `dir` empty: nothing is kept. The folder is made when first written.
   explicit RasterCache(std::string dir, uint64_t budgetBytes = kDefaultBudget);
 
-  // $XDG_CACHE_HOME/vornick, else ~/.cache/vornick; empty when neither is
-  // known.
-  static std::string defaultDir();
+  // $XDG_CACHE_HOME/APP, else ~/.cache/APP; empty when neither is known.
+  static std::string defaultDir(const std::string& app);
 
   // A key for a picture made from these source bytes (an SVG file's content,
   // or a description of a shape).

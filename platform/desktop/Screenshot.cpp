@@ -1,6 +1,7 @@
 #include "desktop/Screenshot.h"
 
 #include <cairo.h>
+#include <cerrno>  // program_invocation_short_name
 
 #include <cstring>
 #include <iostream>
@@ -26,7 +27,7 @@ bool renderFrame(const Scene& scene, const std::string& assetRoot, int w, int h,
     FontCache fonts(font);
     SceneRenderer renderer(assetRoot, fonts);
     renderer.draw(scene, Canvas{out.argb.data(), w, h, w}, true);
-    for (auto& warning : renderer.takeWarnings()) std::cerr << "vornick: " << warning << '\n';
+    for (auto& warning : renderer.takeWarnings()) std::cerr << program_invocation_short_name << ": " << warning << '\n';
   }
   return true;
 }

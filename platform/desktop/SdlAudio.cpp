@@ -1,6 +1,7 @@
 #include "desktop/SdlAudio.h"
 
 #include <SDL.h>
+#include <cerrno>  // program_invocation_short_name
 
 #include <iostream>
 
@@ -20,7 +21,7 @@ SdlAudio::~SdlAudio() {
 bool SdlAudio::open() {
   if (device_) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::cerr << "vornick: no audio (" << SDL_GetError() << "); the game runs silently\n";
+    std::cerr << program_invocation_short_name << ": no audio (" << SDL_GetError() << "); the game runs silently\n";
     return false;
   }
   SDL_AudioSpec want{}, got{};
@@ -34,7 +35,8 @@ bool SdlAudio::open() {
   // No changes allowed: SDL converts to whatever the device wants.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
   if (!device_) {
-    std::cerr << "vornick: no audio device (" << SDL_GetError() << "); the game runs silently\n";
+    std::cerr << program_invocation_short_name << ": no audio device (" << SDL_GetError()
+              << "); the game runs silently\n";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -1,6 +1,7 @@
 #include "desktop/Window.h"
 
 #include <SDL.h>
+#include <cerrno>  // program_invocation_short_name
 
 #include <algorithm>
 #include <cmath>
@@ -205,7 +206,7 @@ bool Window::compose(const Scene& scene, std::vector<IRect>& changed, bool& all)
     for (const IRect& r : changed)
       SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_ARGB8888, c.row(r.y0) + r.x0, c.stride * 4, f->format,
                         static_cast<uint8_t*>(s->pixels) + r.y0 * s->pitch + r.x0 * f->BytesPerPixel, s->pitch);
-  for (auto& w : scene_->takeWarnings()) std::cerr << "vornick: " << w << '\n';
+  for (auto& w : scene_->takeWarnings()) std::cerr << program_invocation_short_name << ": " << w << '\n';
   return true;
 }
 

@@ -23,7 +23,7 @@ namespace eng::desktop {
 struct WindowOptions {
   int width = 540, height = 960;  // window size (screen coordinates), made to fit the screen
   bool fullscreen = false;
-  std::string title = "Vornick";
+  std::string title;
   std::string assetRoot;          // where image paths start
   const char* iconSvg = nullptr;  // the window icon, SVG text
   std::string cacheDir;           // where rasters are kept between runs; empty: nowhere

@@ -50,7 +50,7 @@ class SqliteBackend : public StoreBackend {
   std::function<void(const std::string&)> warn_;
 };
 
-// $XDG_DATA_HOME/vornick/save.db, else ~/.local/share/vornick/save.db.
+// $XDG_DATA_HOME/APPFOLDER/save.db, else ~/.local/share/APPFOLDER/save.db.
 std::string defaultStorePath(const std::string& appFolder);
 
 }  // namespace eng
