@@ -18,7 +18,7 @@
 #include "desktop/Fonts.h"
 #include "desktop/Renderer.h"
 #include "store/Store.h"
-#include "store/sqlite/SqliteBackend.h"
+#include "native/SqliteBackend.h"
 #include "text/LineBreak.h"
 
 namespace {

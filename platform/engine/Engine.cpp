@@ -14,18 +14,23 @@ std::string Engine::setting(const std::string& key, const std::string& fallback)
   return it == settings.end() ? fallback : it->second;
 }
 
-std::vector<Component*> Engine::components() const {
-  std::vector<Component*> out;
-  scene_.forEach([&](Object& o) {
-    for (auto& c : o.components) out.push_back(c.get());
-  });
-  return out;
+const std::vector<Component*>& Engine::components() const {
+  if (componentsOf_ != scene_.objectCount()) {
+    components_.clear();
+    scene_.forEach([&](Object& o) {
+      for (auto& c : o.components) components_.push_back(c.get());
+    });
+    componentsOf_ = scene_.objectCount();
+  }
+  return components_;
 }
 
 void Engine::start() {
   if (started_) return;
   started_ = true;
-  for (Component* c : components()) c->start();
+  componentsOf_ = SIZE_MAX;
+  const std::vector<Component*> all = components();  // a start may add objects
+  for (Component* c : all) c->start();
   scene_.updateCopies();
   showStatus();
 }

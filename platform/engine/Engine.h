@@ -19,6 +19,7 @@
 // to the topmost visible object, in that order, that has a button or blocks
 // taps and whose rectangle holds the point.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,7 +65,9 @@ class Engine {
   std::string setting(const std::string& key, const std::string& fallback = {}) const;
 
   // Every game component in tree order, for start-up, updates and the driver.
-  std::vector<Component*> components() const;
+  // Kept between calls: walked again when objects were added, and at the
+  // start (components are attached to objects before it, never after).
+  const std::vector<Component*>& components() const;
 
   // Runs start() of every game component once, in tree order (components of
   // one object in their authored order), hidden objects included.
@@ -112,6 +115,8 @@ class Engine {
   Tweener tweens_;
   Object* pressed_ = nullptr;
   bool started_ = false;
+  mutable std::vector<Component*> components_;
+  mutable size_t componentsOf_ = SIZE_MAX;  // the object count they were found for
 };
 
 }  // namespace eng

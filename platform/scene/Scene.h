@@ -25,6 +25,7 @@ class Scene {
   Object* findVisible(const std::string& name) const;
 
   const std::vector<Object*>& roots() const { return roots_; }
+  size_t objectCount() const { return storage_.size(); }
 
   // Objects with a `copyOf`, and the step that gives each the rotation and
   // image tint of its original; the engine runs it after the start, after
