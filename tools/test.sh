@@ -2,7 +2,7 @@
 # Installs what is missing, checks that every C++ source is formatted by the
 # checked-in .clang-format, builds the game and its tests twice (release, and
 # debug with AddressSanitizer and UndefinedBehaviorSanitizer and warnings as
-# errors), runs every test in both (with short runs of the kill test and the
+# errors, which also compiles the benchmarks so that they keep building), runs every test in both (with short runs of the kill test and the
 # monkey), fuzzes each target for 30 s, builds the Debian package and checks it unpacked
 # (package-check.sh), then builds the browser game and plays it in Debian's
 # chromium.
