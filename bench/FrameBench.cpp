@@ -17,8 +17,8 @@
 #include "audio/Synth.h"
 #include "desktop/Fonts.h"
 #include "desktop/Renderer.h"
-#include "store/Store.h"
 #include "native/SqliteBackend.h"
+#include "store/Store.h"
 #include "text/LineBreak.h"
 
 namespace {
