@@ -11,7 +11,7 @@ deb=$(tools/package.sh | tail -1)
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "vornick_${version}_$(dpkg --print-architecture).deb" ] || fail "unexpected name $deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 librsvg2-2 libcairo2 libfontconfig1 libicu libsqlite3-0 fonts-noto-cjk; do
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 librsvg2-2 libcairo2 libfontconfig1 libsqlite3-0 libxxhash0 fonts-noto-cjk; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 apt-get install -s -q "./$deb" >/dev/null 2>&1 || { apt-get install -s "./$deb"; fail "apt cannot install $deb"; }
