@@ -1,6 +1,7 @@
 #include "desktop/RasterCache.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,17 +39,24 @@ struct Header {
 };
 static_assert(sizeof(Header) == 32);
 
-uint64_t checksum(const std::string& key, uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
-  XXH3_state_t* s = XXH3_createState();
-  XXH3_64bits_reset(s);
-  XXH3_64bits_update(s, key.data(), key.size());
-  const uint32_t size[2] = {w, h};
-  XXH3_64bits_update(s, size, sizeof size);
-  XXH3_64bits_update(s, px.data(), px.size() * sizeof(uint32_t));
-  const uint64_t sum = XXH3_64bits_digest(s);
-  XXH3_freeState(s);
-  return sum;
-}
+// The checksum of the key, the size and the pixels, fed as they come.
+class Checksum {
+ public:
+  Checksum(const std::string& key, uint32_t w, uint32_t h) : s_(XXH3_createState()) {
+    XXH3_64bits_reset(s_);
+    XXH3_64bits_update(s_, key.data(), key.size());
+    const uint32_t size[2] = {w, h};
+    XXH3_64bits_update(s_, size, sizeof size);
+  }
+  ~Checksum() { XXH3_freeState(s_); }
+  Checksum(const Checksum&) = delete;
+  Checksum& operator=(const Checksum&) = delete;
+  void add(const void* p, size_t n) { XXH3_64bits_update(s_, p, n); }
+  uint64_t sum() const { return XXH3_64bits_digest(s_); }
+
+ private:
+  XXH3_state_t* s_;
+};
 
 bool readAll(int fd, void* to, size_t n) {
   auto* p = static_cast<char*>(to);
@@ -58,6 +67,20 @@ bool readAll(int fd, void* to, size_t n) {
     n -= static_cast<size_t>(got);
   }
   return true;
+}
+
+// Makes the pages of a fresh buffer in one call instead of one fault per
+// page as it is first written (a full-screen picture has thousands). Only a
+// hint: without it (an older kernel) the faults happen as before.
+void populate(void* p, size_t n) {
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1),
+                  to = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)from, (void)to;
+#endif
 }
 
 }  // namespace
@@ -100,8 +123,20 @@ bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
   if (ok) {
     b.width = w;
     b.height = h;
+    b.argb.reserve(pixels);
+    populate(b.argb.data(), pixels * 4);
     b.argb.resize(pixels);
-    ok = readAll(fd, b.argb.data(), pixels * 4) && checksum(key, w, h, b.argb) == head.checksum;
+    // Read and summed a piece at a time, while the piece is still in cache.
+    constexpr size_t kPiece = 256 * 1024;
+    Checksum sum(key, head.width, head.height);
+    auto* to = reinterpret_cast<char*>(b.argb.data());
+    for (size_t done = 0, bytes = pixels * 4; ok && done < bytes;) {
+      const size_t n = std::min(kPiece, bytes - done);
+      ok = readAll(fd, to + done, n);
+      sum.add(to + done, n);
+      done += n;
+    }
+    ok = ok && sum.sum() == head.checksum;
   }
   // Its time is when it was last used, for trim().
   if (ok) ::futimens(fd, nullptr);
@@ -133,7 +168,9 @@ bool RasterCache::store(const std::string& key, const Bitmap& b) {
   head.version = kVersion;
   head.width = static_cast<uint32_t>(b.width);
   head.height = static_cast<uint32_t>(b.height);
-  head.checksum = checksum(key, head.width, head.height, b.argb);
+  Checksum sum(key, head.width, head.height);
+  sum.add(b.argb.data(), b.argb.size() * sizeof(uint32_t));
+  head.checksum = sum.sum();
   const size_t bytes = b.argb.size() * 4;
   bool ok = ::write(fd, &head, sizeof head) == static_cast<ssize_t>(sizeof head);
   for (size_t done = 0; ok && done < bytes;) {
