@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -107,9 +109,7 @@ std::string RasterCache::fileOf(const std::string& key, int w, int h) const {
   return dir_ + "/" + key + "-" + std::to_string(w) + "x" + std::to_string(h) + kSuffix;
 }
 
-bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
-  if (dir_.empty() || w <= 0 || h <= 0) return false;
-  const std::string path = fileOf(key, w, h);
+bool RasterCache::read(const std::string& path, const std::string& key, int w, int h, Bitmap& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const size_t pixels = static_cast<size_t>(w) * h;
@@ -150,14 +150,81 @@ bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
   return true;
 }
 
-bool RasterCache::store(const std::string& key, const Bitmap& b) {
-  if (dir_.empty() || b.width <= 0 || b.height <= 0) return false;
+bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
+  if (dir_.empty() || w <= 0 || h <= 0) return false;
+  if (!openingList_.empty()) opening_.push_back({key, w, h, {}, false});
+  for (size_t i = 0; i < early_.size(); ++i) {
+    Early& e = early_[i];
+    if (e.taken || e.key != key || e.w != w || e.h != h) continue;
+    e.taken = true;
+    std::unique_lock lock(mutex_);
+    read_.wait(lock, [&] { return done_ > i; });
+    if (!e.ok) break;  // read and refused (and removed) already, or gone
+    out = std::move(e.b);
+    return true;
+  }
+  return read(fileOf(key, w, h), key, w, h, out);
+}
+
+void RasterCache::prefetchOpening(int w, int h) {
+  if (dir_.empty() || prefetch_.joinable()) return;
+  openingList_ = dir_ + "/opening-" + std::to_string(w) + "x" + std::to_string(h) + ".list";
+  std::ifstream in(openingList_);
+  std::string key;
+  int pw = 0, ph = 0;
+  while (early_.size() < kMaxOpening && in >> key >> pw >> ph)
+    if (pw > 0 && ph > 0 && pw <= 1 << 15 && ph <= 1 << 15) early_.push_back({key, pw, ph, {}, false});
+  if (early_.empty()) return;
+  prefetch_ = std::thread([this] {
+    for (Early& e : early_) {
+      Bitmap b;
+      const bool ok = read(fileOf(e.key, e.w, e.h), e.key, e.w, e.h, b);
+      std::lock_guard lock(mutex_);
+      e.b = std::move(b);
+      e.ok = ok;
+      ++done_;
+      read_.notify_all();
+    }
+  });
+}
+
+void RasterCache::openingDone() {
+  if (prefetch_.joinable()) prefetch_.join();
+  // Pictures read ahead that this start did not ask for are let go.
+  early_.clear();
+  if (openingList_.empty()) return;
+  std::string text;
+  for (const Early& e : opening_) text += e.key + " " + std::to_string(e.w) + " " + std::to_string(e.h) + "\n";
+  std::string was;
+  if (std::ifstream in(openingList_); in) was.assign(std::istreambuf_iterator<char>(in), {});
+  if (text != was && !opening_.empty() && makeDir()) {
+    const std::string temp = openingList_ + ".tmp-" + std::to_string(::getpid());
+    std::ofstream(temp) << text;
+    std::error_code ec;
+    fs::rename(temp, openingList_, ec);
+    if (ec) fs::remove(temp, ec);
+  }
+  openingList_.clear();
+  opening_.clear();
+}
+
+RasterCache::~RasterCache() {
+  if (prefetch_.joinable()) prefetch_.join();
+}
+
+bool RasterCache::makeDir() {
   if (!made_) {
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec || !fs::is_directory(dir_, ec)) return false;
     made_ = true;
   }
+  return true;
+}
+
+bool RasterCache::store(const std::string& key, const Bitmap& b) {
+  if (dir_.empty() || b.width <= 0 || b.height <= 0) return false;
+  if (!makeDir()) return false;
   static std::atomic<unsigned> serial{0};
   const std::string path = fileOf(key, b.width, b.height);
   const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);

@@ -177,6 +177,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   }
   std::swap(last_, ops_);
   evict();
+  if (disk_ && drawCount_ == 1) disk_->openingDone();
   return changed;
 }
 
