@@ -173,7 +173,10 @@ void RasterCache::prefetchOpening(int w, int h) {
   std::string key;
   int pw = 0, ph = 0;
   while (early_.size() < kMaxOpening && in >> key >> pw >> ph)
-    if (pw > 0 && ph > 0 && pw <= 1 << 15 && ph <= 1 << 15) early_.push_back({key, pw, ph, {}, false});
+    // Only names keyOf() makes: a damaged list cannot point outside the folder.
+    if (key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos && pw > 0 && ph > 0 &&
+        pw <= 1 << 15 && ph <= 1 << 15)
+      early_.push_back({key, pw, ph, {}, false});
   if (early_.empty()) return;
   prefetch_ = std::thread([this] {
     for (Early& e : early_) {
