@@ -33,8 +33,8 @@ void Mixer::mix(float* out, size_t frames) {
   for (Voice& v : voices_) {
     const size_t n = std::min(frames, v.clip->samples.size() - v.pos);
     if (!muted_) {
-      const float* src = v.clip->samples.data() + v.pos;
-      for (size_t i = 0; i < n; ++i) out[i] += src[i];
+      const int16_t* src = v.clip->samples.data() + v.pos;
+      for (size_t i = 0; i < n; ++i) out[i] += src[i] * Clip::kUnit;
     }
     v.pos += n;
   }

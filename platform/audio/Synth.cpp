@@ -194,8 +194,8 @@ std::map<std::string, Recipe> loadRecipes(const std::vector<std::string>& files)
 Clip render(const Recipe& r) {
   double end = 0;
   for (const Segment& s : r.segments) end = std::max(end, s.start + s.duration);
-  Clip c;
-  c.samples.assign(static_cast<size_t>(std::ceil(end * kSampleRate)), 0.0f);
+  // Segments are summed in floats, then stored as 16-bit samples.
+  std::vector<float> mix(static_cast<size_t>(std::ceil(end * kSampleRate)), 0.0f);
   for (const Segment& s : r.segments) {
     const size_t first = static_cast<size_t>(std::llround(s.start * kSampleRate));
     const size_t count = static_cast<size_t>(std::llround(s.duration * kSampleRate));
@@ -203,7 +203,7 @@ Clip render(const Recipe& r) {
     // Fixed seed: a clip sounds the same on every start.
     uint32_t noise = 0x9E3779B9u ^ static_cast<uint32_t>(first);
     double phase = 0;
-    for (size_t i = 0; i < count && first + i < c.samples.size(); ++i) {
+    for (size_t i = 0; i < count && first + i < mix.size(); ++i) {
       const double t = static_cast<double>(i) / kSampleRate;
       const double u = count > 1 ? static_cast<double>(i) / (count - 1) : 0;
       float v;
@@ -221,10 +221,20 @@ Clip render(const Recipe& r) {
       if (s.attack > 0 && t < s.attack) env = t / s.attack;
       const double left = s.duration - t;
       if (s.release > 0 && left < s.release) env = std::min(env, std::max(0.0, left / s.release));
-      c.samples[first + i] += static_cast<float>(v * env * s.volume);
+      mix[first + i] += static_cast<float>(v * env * s.volume);
     }
   }
+  Clip c;
+  c.samples.resize(mix.size());
+  for (size_t i = 0; i < mix.size(); ++i)
+    c.samples[i] = static_cast<int16_t>(std::clamp(std::lround(mix[i] * 32768.0f), -32768l, 32767l));
   return c;
+}
+
+std::vector<float> Clip::floats() const {
+  std::vector<float> out(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) out[i] = samples[i] * kUnit;
+  return out;
 }
 
 std::map<std::string, Clip> renderAll(const std::map<std::string, Recipe>& recipes) {

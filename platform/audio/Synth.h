@@ -1,7 +1,8 @@
 #pragma once
 // Sound clips made from small recipes (tones, noise, envelopes), rendered once
-// to mono float PCM. docs/sound-recipes.md describes the recipe format.
+// to mono 16-bit PCM. docs/sound-recipes.md describes the recipe format.
 
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -30,9 +31,14 @@ struct Recipe {
   std::vector<Segment> segments;
 };
 
+// 16 bits a sample: half the memory of floats, and every clip stays far below
+// full scale, so the quantisation noise is inaudible (about -100 dB).
 struct Clip {
-  std::vector<float> samples;  // mono, kSampleRate
+  static constexpr float kUnit = 1.0f / 32768;  // one step, as a fraction of full scale
+  std::vector<int16_t> samples;                 // mono, kSampleRate
   double seconds() const { return static_cast<double>(samples.size()) / kSampleRate; }
+  // The samples as floats from -1 to 1.
+  std::vector<float> floats() const;
 };
 
 // A recipe file that cannot be used; the message names the file, the clip and

@@ -30,9 +30,10 @@ void WebAudio::prepare() {
   prepared_ = true;
   int next = 0;
   for (auto& [name, recipe] : recipes_) {
-    const Clip clip = render(recipe);
+    // The page copies them into its own buffer at once.
+    const std::vector<float> samples = render(recipe).floats();
     ids_[name] = next;
-    vk_js_audio_clip(next++, clip.samples.data(), static_cast<int>(clip.samples.size()), kSampleRate);
+    vk_js_audio_clip(next++, samples.data(), static_cast<int>(samples.size()), kSampleRate);
   }
 }
 

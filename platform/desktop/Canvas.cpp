@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // The loops below are simple enough for the compiler to vectorise; wider
 // vectors where the processor has them.
@@ -61,6 +62,11 @@ VK_CLONES void overRowScaled(uint32_t* __restrict d, const uint32_t* __restrict 
   for (int i = 0; i < n; ++i) d[i] = over(scale(s[i], k), d[i]);
 }
 
+VK_CLONES void overRowTinted(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t kr, uint32_t kg,
+                             uint32_t kb, uint32_t ka) {
+  for (int i = 0; i < n; ++i) d[i] = over(tinted(s[i], kr, kg, kb, ka), d[i]);
+}
+
 }  // namespace
 
 void premultiply(uint32_t* px, size_t n) {
@@ -91,25 +97,33 @@ void blit(Canvas& dst, const IRect& clip, const Bitmap& src, const IRect& to, bo
   const bool oneToOne = tw == src.width && th == src.height && !flipX;
   const bool uniform = t.white();
   const uint32_t ka = t.a, kr = mul255(t.r, t.a), kg = mul255(t.g, t.a), kb = mul255(t.b, t.a);
+  const int n = r.x1 - r.x0;
+  // The source column of each output column, worked out once for all rows.
+  std::vector<int> cols;
+  if (!oneToOne) {
+    cols.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const int sx = static_cast<int>((static_cast<int64_t>(r.x0 + i - to.x0) * 2 + 1) * src.width / (2 * tw));
+      cols[static_cast<size_t>(i)] = flipX ? src.width - 1 - sx : sx;
+    }
+  }
   for (int y = r.y0; y < r.y1; ++y) {
     int sy = static_cast<int>((static_cast<int64_t>(y - to.y0) * 2 + 1) * src.height / (2 * th));
     if (flipY) sy = src.height - 1 - sy;
     const uint32_t* srow = src.argb.data() + static_cast<size_t>(sy) * src.width;
     uint32_t* d = dst.row(y) + r.x0;
-    const int n = r.x1 - r.x0;
-    if (oneToOne && uniform) {
+    if (oneToOne) {
       const uint32_t* s = srow + (r.x0 - to.x0);
-      if (ka == 255)
+      if (!uniform)
+        overRowTinted(d, s, n, kr, kg, kb, ka);
+      else if (ka == 255)
         overRow(d, s, n);
       else
         overRowScaled(d, s, n, ka);
       continue;
     }
     for (int i = 0; i < n; ++i) {
-      int sx = oneToOne ? r.x0 + i - to.x0
-                        : static_cast<int>((static_cast<int64_t>(r.x0 + i - to.x0) * 2 + 1) * src.width / (2 * tw));
-      if (flipX) sx = src.width - 1 - sx;
-      const uint32_t s = srow[sx];
+      const uint32_t s = srow[cols[static_cast<size_t>(i)]];
       d[i] = over(uniform ? scale(s, ka) : tinted(s, kr, kg, kb, ka), d[i]);
     }
   }

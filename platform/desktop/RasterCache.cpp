@@ -1,6 +1,7 @@
 #include "desktop/RasterCache.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -9,10 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -37,17 +41,24 @@ struct Header {
 };
 static_assert(sizeof(Header) == 32);
 
-uint64_t checksum(const std::string& key, uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
-  XXH3_state_t* s = XXH3_createState();
-  XXH3_64bits_reset(s);
-  XXH3_64bits_update(s, key.data(), key.size());
-  const uint32_t size[2] = {w, h};
-  XXH3_64bits_update(s, size, sizeof size);
-  XXH3_64bits_update(s, px.data(), px.size() * sizeof(uint32_t));
-  const uint64_t sum = XXH3_64bits_digest(s);
-  XXH3_freeState(s);
-  return sum;
-}
+// The checksum of the key, the size and the pixels, fed as they come.
+class Checksum {
+ public:
+  Checksum(const std::string& key, uint32_t w, uint32_t h) : s_(XXH3_createState()) {
+    XXH3_64bits_reset(s_);
+    XXH3_64bits_update(s_, key.data(), key.size());
+    const uint32_t size[2] = {w, h};
+    XXH3_64bits_update(s_, size, sizeof size);
+  }
+  ~Checksum() { XXH3_freeState(s_); }
+  Checksum(const Checksum&) = delete;
+  Checksum& operator=(const Checksum&) = delete;
+  void add(const void* p, size_t n) { XXH3_64bits_update(s_, p, n); }
+  uint64_t sum() const { return XXH3_64bits_digest(s_); }
+
+ private:
+  XXH3_state_t* s_;
+};
 
 bool readAll(int fd, void* to, size_t n) {
   auto* p = static_cast<char*>(to);
@@ -58,6 +69,20 @@ bool readAll(int fd, void* to, size_t n) {
     n -= static_cast<size_t>(got);
   }
   return true;
+}
+
+// Makes the pages of a fresh buffer in one call instead of one fault per
+// page as it is first written (a full-screen picture has thousands). Only a
+// hint: without it (an older kernel) the faults happen as before.
+void populate(void* p, size_t n) {
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1),
+                  to = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)from, (void)to;
+#endif
 }
 
 }  // namespace
@@ -84,9 +109,7 @@ std::string RasterCache::fileOf(const std::string& key, int w, int h) const {
   return dir_ + "/" + key + "-" + std::to_string(w) + "x" + std::to_string(h) + kSuffix;
 }
 
-bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
-  if (dir_.empty() || w <= 0 || h <= 0) return false;
-  const std::string path = fileOf(key, w, h);
+bool RasterCache::read(const std::string& path, const std::string& key, int w, int h, Bitmap& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const size_t pixels = static_cast<size_t>(w) * h;
@@ -100,8 +123,20 @@ bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
   if (ok) {
     b.width = w;
     b.height = h;
+    b.argb.reserve(pixels);
+    populate(b.argb.data(), pixels * 4);
     b.argb.resize(pixels);
-    ok = readAll(fd, b.argb.data(), pixels * 4) && checksum(key, w, h, b.argb) == head.checksum;
+    // Read and summed a piece at a time, while the piece is still in cache.
+    constexpr size_t kPiece = 256 * 1024;
+    Checksum sum(key, head.width, head.height);
+    auto* to = reinterpret_cast<char*>(b.argb.data());
+    for (size_t done = 0, bytes = pixels * 4; ok && done < bytes;) {
+      const size_t n = std::min(kPiece, bytes - done);
+      ok = readAll(fd, to + done, n);
+      sum.add(to + done, n);
+      done += n;
+    }
+    ok = ok && sum.sum() == head.checksum;
   }
   // Its time is when it was last used, for trim().
   if (ok) ::futimens(fd, nullptr);
@@ -115,14 +150,84 @@ bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
   return true;
 }
 
-bool RasterCache::store(const std::string& key, const Bitmap& b) {
-  if (dir_.empty() || b.width <= 0 || b.height <= 0) return false;
+bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
+  if (dir_.empty() || w <= 0 || h <= 0) return false;
+  if (!openingList_.empty()) opening_.push_back({key, w, h, {}, false});
+  for (size_t i = 0; i < early_.size(); ++i) {
+    Early& e = early_[i];
+    if (e.taken || e.key != key || e.w != w || e.h != h) continue;
+    e.taken = true;
+    std::unique_lock lock(mutex_);
+    read_.wait(lock, [&] { return done_ > i; });
+    if (!e.ok) break;  // read and refused (and removed) already, or gone
+    out = std::move(e.b);
+    return true;
+  }
+  return read(fileOf(key, w, h), key, w, h, out);
+}
+
+void RasterCache::prefetchOpening(int w, int h) {
+  if (dir_.empty() || prefetch_.joinable()) return;
+  openingList_ = dir_ + "/opening-" + std::to_string(w) + "x" + std::to_string(h) + ".list";
+  std::ifstream in(openingList_);
+  std::string key;
+  int pw = 0, ph = 0;
+  while (early_.size() < kMaxOpening && in >> key >> pw >> ph)
+    // Only names keyOf() makes: a damaged list cannot point outside the folder.
+    if (key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos && pw > 0 && ph > 0 &&
+        pw <= 1 << 15 && ph <= 1 << 15)
+      early_.push_back({key, pw, ph, {}, false});
+  if (early_.empty()) return;
+  prefetch_ = std::thread([this] {
+    for (Early& e : early_) {
+      Bitmap b;
+      const bool ok = read(fileOf(e.key, e.w, e.h), e.key, e.w, e.h, b);
+      std::lock_guard lock(mutex_);
+      e.b = std::move(b);
+      e.ok = ok;
+      ++done_;
+      read_.notify_all();
+    }
+  });
+}
+
+void RasterCache::openingDone() {
+  if (prefetch_.joinable()) prefetch_.join();
+  // Pictures read ahead that this start did not ask for are let go.
+  early_.clear();
+  if (openingList_.empty()) return;
+  std::string text;
+  for (const Early& e : opening_) text += e.key + " " + std::to_string(e.w) + " " + std::to_string(e.h) + "\n";
+  std::string was;
+  if (std::ifstream in(openingList_); in) was.assign(std::istreambuf_iterator<char>(in), {});
+  if (text != was && !opening_.empty() && makeDir()) {
+    const std::string temp = openingList_ + ".tmp-" + std::to_string(::getpid());
+    std::ofstream(temp) << text;
+    std::error_code ec;
+    fs::rename(temp, openingList_, ec);
+    if (ec) fs::remove(temp, ec);
+  }
+  openingList_.clear();
+  opening_.clear();
+}
+
+RasterCache::~RasterCache() {
+  if (prefetch_.joinable()) prefetch_.join();
+}
+
+bool RasterCache::makeDir() {
   if (!made_) {
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec || !fs::is_directory(dir_, ec)) return false;
     made_ = true;
   }
+  return true;
+}
+
+bool RasterCache::store(const std::string& key, const Bitmap& b) {
+  if (dir_.empty() || b.width <= 0 || b.height <= 0) return false;
+  if (!makeDir()) return false;
   static std::atomic<unsigned> serial{0};
   const std::string path = fileOf(key, b.width, b.height);
   const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
@@ -133,7 +238,9 @@ bool RasterCache::store(const std::string& key, const Bitmap& b) {
   head.version = kVersion;
   head.width = static_cast<uint32_t>(b.width);
   head.height = static_cast<uint32_t>(b.height);
-  head.checksum = checksum(key, head.width, head.height, b.argb);
+  Checksum sum(key, head.width, head.height);
+  sum.add(b.argb.data(), b.argb.size() * sizeof(uint32_t));
+  head.checksum = sum.sum();
   const size_t bytes = b.argb.size() * 4;
   bool ok = ::write(fd, &head, sizeof head) == static_cast<ssize_t>(sizeof head);
   for (size_t done = 0; ok && done < bytes;) {

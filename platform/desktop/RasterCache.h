@@ -8,8 +8,12 @@
 // recently. Nothing depends on it: a folder that cannot be made or written
 // only means rasterizing each time.
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "desktop/Raster.h"
 
@@ -21,6 +25,9 @@ class RasterCache {
 
   // `dir` empty: nothing is kept. The folder is made when first written.
   explicit RasterCache(std::string dir, uint64_t budgetBytes = kDefaultBudget);
+  ~RasterCache();
+  RasterCache(const RasterCache&) = delete;
+  RasterCache& operator=(const RasterCache&) = delete;
 
   // $XDG_CACHE_HOME/APP, else ~/.cache/APP; empty when neither is known.
   static std::string defaultDir(const std::string& app);
@@ -35,6 +42,14 @@ class RasterCache {
   // Keeps `b` under `key`; false when it could not be written.
   bool store(const std::string& key, const Bitmap& b);
 
+  // The first draw of a start: the rasters the last start's first draw read
+  // at this window size are read ahead on a thread of their own, while the
+  // window opens, and load() hands them over; openingDone() (after the first
+  // draw) lets go of those not asked for and remembers what was read for the
+  // next start. Files are still checked as load() checks them.
+  void prefetchOpening(int windowW, int windowH);
+  void openingDone();
+
   const std::string& dir() const { return dir_; }
   std::string fileOf(const std::string& key, int w, int h) const;
 
@@ -42,10 +57,30 @@ class RasterCache {
   // Removes the least recently used files while the folder holds more than
   // the budget, and temporary files left by a run that stopped mid-write.
   void trim();
+  bool makeDir();
+  // One file's raster, checked; a file that fails is removed. Any thread.
+  static bool read(const std::string& path, const std::string& key, int w, int h, Bitmap& out);
+
+  struct Early {
+    std::string key;
+    int w, h;
+    Bitmap b;
+    bool ok;
+    bool taken = false;
+  };
+  // A first draw reads a handful: a longer list is not ours.
+  static constexpr size_t kMaxOpening = 64;
 
   std::string dir_;
   uint64_t budget_;
   bool made_ = false;
+  std::string openingList_;     // recording the first draw's reads into it
+  std::vector<Early> opening_;  // what it read so far
+  std::vector<Early> early_;    // read ahead, in the list's order
+  std::thread prefetch_;
+  std::mutex mutex_;
+  std::condition_variable read_;
+  size_t done_ = 0;  // entries of early_ read so far
 };
 
 // SVG text (a picture built into the binary) at w×h, premultiplied: from

@@ -145,6 +145,11 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
       layer = canvasOf(layer_);
     }
     const size_t first = firstShown(layerOps_, keep, layer.bounds());
+    // Those still resident from the draw before (the vignette when the title
+    // gives way to a room) go first too, so that the peak is one picture.
+    if (disk_)
+      for (size_t i = first; i < keep; ++i)
+        if (ops_[i].source) release(*ops_[i].source);
     for (size_t i = first; i < keep; ++i) {
       run(layer, ops_[i], layer.bounds());
       if (disk_ && ops_[i].source) release(*ops_[i].source);
@@ -172,6 +177,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   }
   std::swap(last_, ops_);
   evict();
+  if (disk_ && drawCount_ == 1) disk_->openingDone();
   return changed;
 }
 

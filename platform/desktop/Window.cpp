@@ -103,7 +103,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, Failure& failure,
   w->windowedW_ = width;
   w->windowedH_ = height;
   SDL_SetWindowMinimumSize(w->window_, 90, 160);
-  if (!opt.cacheDir.empty()) w->rasters_ = std::make_unique<RasterCache>(opt.cacheDir);
+  if (!opt.cacheDir.empty()) {
+    w->rasters_ = std::make_unique<RasterCache>(opt.cacheDir);
+    w->rasters_->prefetchOpening(width, height);
+  }
   if (opt.iconSvg) {
     Bitmap icon = rasterizeSvgText(opt.iconSvg, 64, 64, w->rasters_.get());
     if (icon.width > 0) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,6 +118,31 @@ TEST_F(RasterCacheTest, DamagedOrForeignFilesAreNeverShownAndAreMadeAgain) {
     EXPECT_TRUE(d.pixels == plain.pixels);
     EXPECT_EQ(readAll(victim), good);  // made again and kept
   }
+}
+
+TEST_F(RasterCacheTest, AStartReadsAheadWhatTheLastFirstDrawReadStillChecked) {
+  const fs::path dir = freshDir("rasters-ahead");
+  auto start = [&](bool draw) {
+    RasterCache cache(dir.string());
+    cache.prefetchOpening(kW, kH);
+    return draw ? drawTitle(game, &cache) : Drawn{};
+  };
+  EXPECT_EQ(start(true).rasterized, plain.rasterized);
+  const Drawn second = start(true);
+  EXPECT_EQ(second.rasterized, 0u);
+  EXPECT_TRUE(second.pixels == plain.pixels);
+  start(false);  // closed before its first draw: what was read ahead goes
+
+  // A file damaged since is refused when read ahead, and made again.
+  auto kept = files(dir);
+  std::erase_if(kept, [](const fs::path& p) { return p.extension() != ".raster"; });
+  ASSERT_FALSE(kept.empty());
+  const fs::path victim =
+      *std::max_element(kept.begin(), kept.end(), [](auto& a, auto& b) { return fs::file_size(a) < fs::file_size(b); });
+  fs::resize_file(victim, fs::file_size(victim) - 4);
+  const Drawn damaged = start(true);
+  EXPECT_EQ(damaged.rasterized, 1u);
+  EXPECT_TRUE(damaged.pixels == plain.pixels);
 }
 
 TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenChangesNothingButTheSpeed) {

@@ -84,23 +84,23 @@ TEST(SoundRecipes, RenderingFollowsTheRecipe) {
                            {"wave": "sine", "start": 0.3, "duration": 0.2, "freq": 400}]},
       "glide": {"segments": [{"wave": "saw", "duration": 1, "freq": 100, "freqEnd": 300}]}}})",
                               kFile);
-  const Clip beep = render(r.at("beep"));
-  ASSERT_EQ(beep.samples.size(), 24000u);
-  EXPECT_EQ(beep.samples.front(), 0.0f);                   // attack starts from silence
-  EXPECT_NEAR(std::abs(beep.samples.back()), 0.0f, 1e-3);  // release ends in silence
-  const float peak = *std::max_element(beep.samples.begin(), beep.samples.end());
+  const std::vector<float> beep = render(r.at("beep")).floats();
+  ASSERT_EQ(beep.size(), 24000u);
+  EXPECT_EQ(beep.front(), 0.0f);                   // attack starts from silence
+  EXPECT_NEAR(std::abs(beep.back()), 0.0f, 1e-3);  // release ends in silence
+  const float peak = *std::max_element(beep.begin(), beep.end());
   EXPECT_NEAR(peak, 0.5f, 0.01f);
-  EXPECT_NEAR(crossings(beep.samples, 0, beep.samples.size()), 1000, 4);  // 500 periods
+  EXPECT_NEAR(crossings(beep, 0, beep.size()), 1000, 4);  // 500 periods
 
   // The clip lasts to its last segment's end; the gap between is silent.
-  const Clip two = render(r.at("two"));
-  EXPECT_EQ(two.samples.size(), 24000u);
-  for (size_t i = 0.12 * kSampleRate; i < 0.29 * kSampleRate; ++i) ASSERT_EQ(two.samples[i], 0.0f) << i;
+  const std::vector<float> two = render(r.at("two")).floats();
+  EXPECT_EQ(two.size(), 24000u);
+  for (size_t i = 0.12 * kSampleRate; i < 0.29 * kSampleRate; ++i) ASSERT_EQ(two[i], 0.0f) << i;
 
   // A glide from 100 to 300 Hz: the last tenth runs near three times the
   // frequency of the first tenth.
-  const Clip glide = render(r.at("glide"));
-  const int early = crossings(glide.samples, 0, 4800), late = crossings(glide.samples, 43200, 48000);
+  const std::vector<float> glide = render(r.at("glide")).floats();
+  const int early = crossings(glide, 0, 4800), late = crossings(glide, 43200, 48000);
   EXPECT_NEAR(static_cast<double>(late) / early, 290.0 / 110.0, 0.25);
 }
 
@@ -115,7 +115,7 @@ TEST(SoundRecipes, TheAuthoredClipsLoadAndCoverTheScene) {
   for (const std::string& file : files) {
     for (const std::string& name : eng::clipNames(file)) {
       ASSERT_TRUE(clips.count(name)) << name;
-      const auto& s = clips.at(name).samples;
+      const std::vector<float> s = clips.at(name).floats();
       EXPECT_GT(*std::max_element(s.begin(), s.end()), 0.01f) << name << " is silent";
       EXPECT_LT(clips.at(name).seconds(), 5) << name;
     }
@@ -146,12 +146,13 @@ TEST(SoundRecipes, TonesHaveNoPartialsFoldedBackFromAboveHalfTheSampleRate) {
     const auto r = parseRecipes(std::string(R"({"clips": {"t": {"segments": [{"wave": ")") + wave +
                                     R"(", "duration": 1, "freq": 1400, "volume": 0.5}]}}})",
                                 kFile);
-    const Clip c = render(r.at("t"));
+    // Measured on the stored 16-bit samples: their rounding must not add them either.
+    const std::vector<float> c = render(r.at("t")).floats();
     const size_t from = kSampleRate / 4, n = kSampleRate / 2;
-    const double fundamental = levelAt(c.samples, from, n, 1400);
+    const double fundamental = levelAt(c, from, n, 1400);
     EXPECT_GT(fundamental, -12);
     for (double alias : {15800.0, 17200.0, 18600.0, 20000.0, 21400.0})
-      EXPECT_LT(levelAt(c.samples, from, n, alias) - fundamental, -90) << alias << " Hz";
+      EXPECT_LT(levelAt(c, from, n, alias) - fundamental, -90) << alias << " Hz";
   }
 }
 
@@ -163,7 +164,7 @@ TEST(SoundRecipes, TheAuthoredClipsAreBalancedAndNeverClip) {
   // Loudness: the RMS of the loudest 100 ms (all of a shorter clip), in dB.
   std::map<std::string, double> loudness;
   for (const auto& [name, clip] : renderAll(loadRecipes(files))) {
-    const auto& s = clip.samples;
+    const std::vector<float> s = clip.floats();
     const size_t window = std::min<size_t>(kSampleRate / 10, s.size());
     double sum = 0, loudest = 0, peak = 0;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -184,8 +185,8 @@ TEST(SoundRecipes, TheAuthoredClipsAreBalancedAndNeverClip) {
 
 TEST(Mixer, PlaysOverlapStopAndSeekPerSourceMuteKeepsTime) {
   Clip ones;
-  ones.samples.assign(100, 0.25f);
-  const int a = 0, b = 0;  // two sound sources
+  ones.samples.assign(100, 8192);  // a quarter of full scale
+  const int a = 0, b = 0;          // two sound sources
   Mixer m;
   float out[60];
 
