@@ -7,6 +7,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "Desktop.h"
 #include "GameData.h"
@@ -21,25 +22,34 @@ namespace vk {
 
 namespace {
 
-// On X11, SDL opens an input method, and Xlib's own one parses the locale's
-// whole table of compose sequences when the window opens (thousands of
-// lines, a good part of the start). The game takes no typed text, so it gets
-// an empty table. The environment is set before any other thread starts
-// (changing it while another thread reads it is not safe) and put back once
-// they are done, so that a browser started for a web address has the user's.
-class EmptyComposeTable {
+// Settings for the window's opening only, each given only where the user has
+// none, set before any other thread starts (changing the environment while
+// another thread reads it is not safe) and put back once they are done, so
+// that a browser started for a web address has the user's own:
+// - XCOMPOSEFILE: on X11, SDL opens an input method, and Xlib's own one
+//   parses the locale's whole table of compose sequences (thousands of lines,
+//   a good part of the start). The game takes no typed text: an empty table.
+// - DBUS_SESSION_BUS_ADDRESS: with no session bus, libdbus would fork and
+//   start dbus-launch for SDL while the start's worker threads run, and a
+//   child forked from a busy multi-threaded process can hang before its exec
+//   (seen under the sanitizers). The game needs no bus: an address that
+//   fails at once.
+class StartEnvironment {
  public:
-  EmptyComposeTable() : own_(!std::getenv("XCOMPOSEFILE")) {
-    if (own_) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  StartEnvironment() {
+    for (const char* name : {"XCOMPOSEFILE", "DBUS_SESSION_BUS_ADDRESS"}) set_.push_back(!std::getenv(name));
+    if (set_[0]) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    if (set_[1]) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus", 1);
   }
-  ~EmptyComposeTable() { restore(); }
+  ~StartEnvironment() { restore(); }
   void restore() {
-    if (own_) unsetenv("XCOMPOSEFILE");
-    own_ = false;
+    if (set_[0]) unsetenv("XCOMPOSEFILE");
+    if (set_[1]) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    set_ = {false, false};
   }
 
  private:
-  bool own_;
+  std::vector<bool> set_;
 };
 
 }  // namespace
@@ -105,7 +115,7 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
 
   // The scene is read and the save opened and checked while the window
   // opens; the session is handed over before the first frame.
-  EmptyComposeTable compose;
+  StartEnvironment startEnv;
   auto building =
       std::async(std::launch::async, [&] { return std::make_unique<Session>(std::move(so), audio, log, web); });
   int rc = 0;
@@ -119,7 +129,7 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
     return rc;
   }
   const std::unique_ptr<Session> built = building.get();
-  compose.restore();
+  startEnv.restore();
   sdl->open();
   Session& session = *built;
   recorded.audio.setClock([&session] { return session.engine().time(); });
