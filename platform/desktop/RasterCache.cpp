@@ -255,7 +255,8 @@ bool RasterCache::store(const std::string& key, const Bitmap& b) {
     ::unlink(temp.c_str());
     return false;
   }
-  trim();
+  total_ += sizeof head + bytes;
+  if (!scanned_ || total_ > budget_) trim();
   return true;
 }
 
@@ -283,6 +284,8 @@ void RasterCache::trim() {
     entries.push_back({t, size, it->path()});
     total += size;
   }
+  scanned_ = true;
+  total_ = total;
   if (total <= budget_) return;
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
   for (const Entry& e : entries) {
@@ -290,6 +293,7 @@ void RasterCache::trim() {
     std::error_code r;
     if (fs::remove(e.path, r)) total -= e.size;
   }
+  total_ = total;
 }
 
 Bitmap rasterizeSvgText(const char* svg, int w, int h, RasterCache* cache) {

@@ -56,6 +56,8 @@ class RasterCache {
  private:
   // Removes the least recently used files while the folder holds more than
   // the budget, and temporary files left by a run that stopped mid-write.
+  // The folder is looked through at the first store of a run, and again only
+  // when what this run has added would take it past the budget.
   void trim();
   bool makeDir();
   // One file's raster, checked; a file that fails is removed. Any thread.
@@ -74,6 +76,8 @@ class RasterCache {
   std::string dir_;
   uint64_t budget_;
   bool made_ = false;
+  bool scanned_ = false;
+  uint64_t total_ = 0;          // bytes in the folder at the last trim, plus those stored since
   std::string openingList_;     // recording the first draw's reads into it
   std::vector<Early> opening_;  // what it read so far
   std::vector<Early> early_;    // read ahead, in the list's order

@@ -79,20 +79,17 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
     if (o->visible() && (o->image || o->label)) drawObject(*o, toPixels);
   if (mark_.svg) {
     const int size = std::max(12, static_cast<int>(std::lround(mark_.size * letterbox_.scale)));
-    {
-      if (Cached* c = raster(std::string("mark:") + mark_.svg, "", size, size,
-                             [&] { return rasterizeSvgText(mark_.svg, size, size, disk_); })) {
-        const Vec2 at = letterbox_.toPixels(mark_.centre);
-        Op op;
-        op.kind = Op::Blit;
-        op.id = c->id;
-        op.bitmap = &c->bitmap;
-        const int x = static_cast<int>(std::lround(at.x)) - size / 2,
-                  y = static_cast<int>(std::lround(at.y)) - size / 2;
-        op.rect = {x, y, x + size, y + size};
-        op.clip = clip_;
-        ops_.push_back(op);
-      }
+    if (Cached* c = raster(std::string("mark:") + mark_.svg, "", size, size,
+                           [&] { return rasterizeSvgText(mark_.svg, size, size, disk_); })) {
+      const Vec2 at = letterbox_.toPixels(mark_.centre);
+      Op op;
+      op.kind = Op::Blit;
+      op.id = c->id;
+      op.bitmap = &c->bitmap;
+      const int x = static_cast<int>(std::lround(at.x)) - size / 2, y = static_cast<int>(std::lround(at.y)) - size / 2;
+      op.rect = {x, y, x + size, y + size};
+      op.clip = clip_;
+      ops_.push_back(op);
     }
   }
 
@@ -106,9 +103,9 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   // grows only when something is redrawn: on a still frame it would take in
   // the fading piece too, and the next step of the fade would have to build
   // it again from the bottom.
-  std::vector<IRect> changed = damage(fresh);
   size_t same = 0;
   while (same < ops_.size() && same < last_.size() && ops_[same] == last_[same]) ++same;
+  std::vector<IRect> changed = damage(fresh, same);
   if (same < layerOps_) layerOps_ = 0;
   // A fade over all of the screen that has switched everything under it (a
   // new view at full black, nothing in common with the last draw but the
@@ -182,12 +179,10 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
 }
 
 // Where this draw's operations differ from the last draw's: the bounds of the
-// operations between their common beginning and common end. Elsewhere every
+// operations between their common beginning (the first `head`) and common end. Elsewhere every
 // pixel is covered by the same operations in the same order.
-std::vector<IRect> SceneRenderer::damage(bool all) {
+std::vector<IRect> SceneRenderer::damage(bool all, size_t head) {
   if (all || last_.empty()) return {IRect{0, 0, outW_, outH_}};
-  size_t head = 0;
-  while (head < ops_.size() && head < last_.size() && ops_[head] == last_[head]) ++head;
   size_t tail = 0;
   while (tail < ops_.size() - head && tail < last_.size() - head &&
          ops_[ops_.size() - 1 - tail] == last_[last_.size() - 1 - tail])

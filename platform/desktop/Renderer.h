@@ -105,7 +105,7 @@ class SceneRenderer {
   size_t firstShown(size_t from, size_t to, const IRect& r) const;
   // The pixels of `c`, from disk or made again; false if there are none.
   bool resident(Cached& c);
-  std::vector<IRect> damage(bool all);
+  std::vector<IRect> damage(bool all, size_t head);
   void evict();
   void warnOnce(const std::string& message);
 
