@@ -14,6 +14,7 @@
 #include "Script.h"
 #include "Settings.h"
 #include "VornickIcon.h"
+#include "desktop/RasterCache.h"
 #include "desktop/SdlAudio.h"
 #include "engine/HeadlessServices.h"
 #include "native/XdgOpener.h"
@@ -67,6 +68,10 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
   d.assetRoot = assetDir;
   d.title = "Vornick";
   d.iconSvg = kVornickIconSvg;
+  // Rasters of the art are kept between runs, so that a second start draws
+  // its first frame without rasterizing anything.
+  if (const std::string cache = eng::desktop::RasterCache::defaultDir("vornick"); !cache.empty())
+    d.cacheDir = cache + "/rasters";
   // VORNICK_KEEP_OPEN=1: after a script, the player goes on.
   if (const char* keep = std::getenv("VORNICK_KEEP_OPEN")) d.exitAfterScript = std::string(keep) != "1";
   // The remembered window, full screen and mute; a script run always starts

@@ -236,10 +236,7 @@ std::unique_ptr<Window> openGameWindow(const DesktopOptions& opt, int& rc) {
   wo.title = opt.title;
   wo.iconSvg = opt.iconSvg;
   wo.assetRoot = opt.assetRoot;
-  // Rasters of the art are kept between runs, so that a second start draws
-  // its first frame without rasterizing anything.
-  if (const std::string cache = eng::desktop::RasterCache::defaultDir("vornick"); !cache.empty())
-    wo.cacheDir = cache + "/rasters";
+  wo.cacheDir = opt.cacheDir;
   Window::Failure failure;
   std::string error;
   auto win = Window::open(wo, failure, error);

@@ -24,6 +24,7 @@ struct DesktopOptions {
   std::string title;              // the window title
   const char* iconSvg = nullptr;  // the window icon
   std::string assetRoot;          // the Assets folder (image paths start there)
+  std::string cacheDir;           // where rasters are kept between runs; empty: not kept
   // With a script: close the window when it ends (its exit code), or let the
   // player go on from where it left off.
   bool exitAfterScript = true;
