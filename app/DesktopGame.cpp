@@ -7,7 +7,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
-#include <vector>
+#include <utility>
 
 #include "Desktop.h"
 #include "GameData.h"
@@ -38,19 +38,22 @@ namespace {
 class StartEnvironment {
  public:
   StartEnvironment() {
-    for (const char* name : {"XCOMPOSEFILE", "DBUS_SESSION_BUS_ADDRESS"}) set_.push_back(!std::getenv(name));
-    if (set_[0]) setenv("XCOMPOSEFILE", "/dev/null", 1);
-    if (set_[1]) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus", 1);
+    for (Var& v : vars_)
+      if ((v.set = !std::getenv(v.name))) setenv(v.name, v.value, 1);
   }
   ~StartEnvironment() { restore(); }
   void restore() {
-    if (set_[0]) unsetenv("XCOMPOSEFILE");
-    if (set_[1]) unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    set_ = {false, false};
+    for (Var& v : vars_)
+      if (std::exchange(v.set, false)) unsetenv(v.name);
   }
 
  private:
-  std::vector<bool> set_;
+  struct Var {
+    const char* name;
+    const char* value;
+    bool set;
+  } vars_[2] = {{"XCOMPOSEFILE", "/dev/null", false},
+                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus", false}};
 };
 
 }  // namespace
