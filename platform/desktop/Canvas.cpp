@@ -1,5 +1,7 @@
 #include "desktop/Canvas.h"
 
+#include "desktop/Bands.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -81,13 +83,15 @@ void fillRect(Canvas& dst, const IRect& clip, const IRect& rect, Rgba c) {
   const IRect r = rect & clip & dst.bounds();
   if (r.empty() || c.a == 0) return;
   const uint32_t p = premultiplied(c);
-  for (int y = r.y0; y < r.y1; ++y) {
-    uint32_t* d = dst.row(y) + r.x0;
-    if (c.a == 255)
-      std::fill(d, d + (r.x1 - r.x0), p);
-    else
-      fillRow(d, r.x1 - r.x0, p);
-  }
+  inBands(r.y0, r.y1, r.x1 - r.x0, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* d = dst.row(y) + r.x0;
+      if (c.a == 255)
+        std::fill(d, d + (r.x1 - r.x0), p);
+      else
+        fillRow(d, r.x1 - r.x0, p);
+    }
+  });
 }
 
 void blit(Canvas& dst, const IRect& clip, const Bitmap& src, const IRect& to, bool flipX, bool flipY, Rgba t) {
@@ -107,26 +111,28 @@ void blit(Canvas& dst, const IRect& clip, const Bitmap& src, const IRect& to, bo
       cols[static_cast<size_t>(i)] = flipX ? src.width - 1 - sx : sx;
     }
   }
-  for (int y = r.y0; y < r.y1; ++y) {
-    int sy = static_cast<int>((static_cast<int64_t>(y - to.y0) * 2 + 1) * src.height / (2 * th));
-    if (flipY) sy = src.height - 1 - sy;
-    const uint32_t* srow = src.argb.data() + static_cast<size_t>(sy) * src.width;
-    uint32_t* d = dst.row(y) + r.x0;
-    if (oneToOne) {
-      const uint32_t* s = srow + (r.x0 - to.x0);
-      if (!uniform)
-        overRowTinted(d, s, n, kr, kg, kb, ka);
-      else if (ka == 255)
-        overRow(d, s, n);
-      else
-        overRowScaled(d, s, n, ka);
-      continue;
+  inBands(r.y0, r.y1, n, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      int sy = static_cast<int>((static_cast<int64_t>(y - to.y0) * 2 + 1) * src.height / (2 * th));
+      if (flipY) sy = src.height - 1 - sy;
+      const uint32_t* srow = src.argb.data() + static_cast<size_t>(sy) * src.width;
+      uint32_t* d = dst.row(y) + r.x0;
+      if (oneToOne) {
+        const uint32_t* s = srow + (r.x0 - to.x0);
+        if (!uniform)
+          overRowTinted(d, s, n, kr, kg, kb, ka);
+        else if (ka == 255)
+          overRow(d, s, n);
+        else
+          overRowScaled(d, s, n, ka);
+        continue;
+      }
+      for (int i = 0; i < n; ++i) {
+        const uint32_t s = srow[cols[static_cast<size_t>(i)]];
+        d[i] = over(uniform ? scale(s, ka) : tinted(s, kr, kg, kb, ka), d[i]);
+      }
     }
-    for (int i = 0; i < n; ++i) {
-      const uint32_t s = srow[cols[static_cast<size_t>(i)]];
-      d[i] = over(uniform ? scale(s, ka) : tinted(s, kr, kg, kb, ka), d[i]);
-    }
-  }
+  });
 }
 
 void warp(Canvas& dst, const IRect& clip, const IRect& box, const float m[6], const Bitmap* src, Rgba t) {
@@ -134,44 +140,50 @@ void warp(Canvas& dst, const IRect& clip, const IRect& box, const float m[6], co
   if (r.empty() || t.a == 0) return;
   const uint32_t ka = t.a, kr = mul255(t.r, t.a), kg = mul255(t.g, t.a), kb = mul255(t.b, t.a);
   const uint32_t plain = ka << 24 | kr << 16 | kg << 8 | kb;
-  for (int y = r.y0; y < r.y1; ++y) {
-    uint32_t* d = dst.row(y);
-    for (int x = r.x0; x < r.x1; ++x) {
-      const float px = x + 0.5f, py = y + 0.5f;
-      const float u = m[0] * px + m[2] * py + m[4], v = m[1] * px + m[3] * py + m[5];
-      if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
-      uint32_t s = plain;
-      if (src) {
-        const int sx = std::min(src->width - 1, static_cast<int>(u * src->width));
-        const int sy = std::min(src->height - 1, static_cast<int>(v * src->height));
-        s = tinted(src->argb[static_cast<size_t>(sy) * src->width + sx], kr, kg, kb, ka);
+  inBands(r.y0, r.y1, r.x1 - r.x0, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* d = dst.row(y);
+      for (int x = r.x0; x < r.x1; ++x) {
+        const float px = x + 0.5f, py = y + 0.5f;
+        const float u = m[0] * px + m[2] * py + m[4], v = m[1] * px + m[3] * py + m[5];
+        if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+        uint32_t s = plain;
+        if (src) {
+          const int sx = std::min(src->width - 1, static_cast<int>(u * src->width));
+          const int sy = std::min(src->height - 1, static_cast<int>(v * src->height));
+          s = tinted(src->argb[static_cast<size_t>(sy) * src->width + sx], kr, kg, kb, ka);
+        }
+        d[x] = over(s, d[x]);
       }
-      d[x] = over(s, d[x]);
     }
-  }
+  });
 }
 
 void copyRect(Canvas& dst, const Canvas& src, const IRect& rect) {
   const IRect r = rect & dst.bounds() & src.bounds();
   if (r.empty()) return;
-  for (int y = r.y0; y < r.y1; ++y) std::memcpy(dst.row(y) + r.x0, src.row(y) + r.x0, (r.x1 - r.x0) * 4);
+  inBands(r.y0, r.y1, r.x1 - r.x0, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) std::memcpy(dst.row(y) + r.x0, src.row(y) + r.x0, (r.x1 - r.x0) * 4);
+  });
 }
 
 void copyAndFill(Canvas& dst, const Canvas& src, const IRect& rect, Rgba c) {
   const IRect r = rect & dst.bounds() & src.bounds();
   if (r.empty()) return;
   const uint32_t p = premultiplied(c);
-  for (int y = r.y0; y < r.y1; ++y) {
-    uint32_t* d = dst.row(y) + r.x0;
-    const uint32_t* s = src.row(y) + r.x0;
-    const int n = r.x1 - r.x0;
-    if (c.a == 0)
-      std::memcpy(d, s, n * 4);
-    else if (c.a == 255)
-      std::fill(d, d + n, p);
-    else
-      fillRowFrom(d, s, n, p);
-  }
+  const int n = r.x1 - r.x0;
+  inBands(r.y0, r.y1, n, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* d = dst.row(y) + r.x0;
+      const uint32_t* s = src.row(y) + r.x0;
+      if (c.a == 0)
+        std::memcpy(d, s, n * 4);
+      else if (c.a == 255)
+        std::fill(d, d + n, p);
+      else
+        fillRowFrom(d, s, n, p);
+    }
+  });
 }
 
 }  // namespace eng::desktop

@@ -1,7 +1,8 @@
 #pragma once
 // Drawing into 32-bit pixels (0xAARRGGBB, premultiplied alpha) in memory: the
 // window's own surface, a screenshot or a cached layer. Source pixels are
-// premultiplied too, so a blend is one multiply per channel.
+// premultiplied too, so a blend is one multiply per channel. Large areas are
+// drawn in bands on a few threads (desktop/Bands.h).
 
 #include <algorithm>
 #include <cstdint>
