@@ -181,6 +181,9 @@ class Loop {
           e.animating() ? win_.poll() : win_.wait(due < 0 ? -1 : std::max(0.0, due - (Window::now() - last)));
       const double start = Window::now();
       const bool input = std::any_of(events.begin(), events.end(), [](auto& ev) { return isInput(ev.kind); });
+      // A sleeping sound device opens while the press is held; the tap's
+      // sound comes at the release.
+      if (input) audio_.wake();
       const FrameStep s = planFrame(e, start - last, input, frameTime);
       if (!s.run && events.empty()) continue;  // a stray event (mouse motion)
       step(events, s, true);

@@ -21,6 +21,9 @@ class AudioBackend {
   // Sets the source's playback position (the next play starts there).
   virtual void seek(const SoundSource& src, double seconds) = 0;
   virtual void setMuted(bool) {}
+  // The player touched the game: a sound may follow at once. A backend that
+  // sleeps while all is quiet gets ready here.
+  virtual void wake() {}
 };
 
 // One of an object's ordered sound sources, each with a clip.
@@ -98,6 +101,10 @@ class TeeAudio : public AudioBackend {
   void setMuted(bool m) override {
     a_.setMuted(m);
     b_.setMuted(m);
+  }
+  void wake() override {
+    a_.wake();
+    b_.wake();
   }
 
  private:

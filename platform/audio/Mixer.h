@@ -1,6 +1,6 @@
 #pragma once
 // Mixes overlapping plays of rendered clips into one mono stream. Not locked:
-// the SDL backend calls it under SDL_LockAudioDevice / from the callback.
+// the SDL backend calls it under its own mutex, from the callback too.
 
 #include <cstddef>
 #include <vector>

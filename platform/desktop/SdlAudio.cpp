@@ -12,18 +12,18 @@ SdlAudio::SdlAudio(const std::vector<std::string>& clipFiles)
 
 SdlAudio::~SdlAudio() {
   ready();
-  if (device_) {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!enabled_) return;
+  {
+    std::lock_guard lock(mutex_);
+    ask_ = Ask::Stop;
   }
+  bell_.notify_one();
+  door_.join();
+  if (device_) SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudio::open() {
-  if (device_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::cerr << program_invocation_short_name << ": no audio (" << SDL_GetError() << "); the game runs silently\n";
-    return false;
-  }
+uint32_t SdlAudio::openDevice() {
   SDL_AudioSpec want{}, got{};
   want.freq = kSampleRate;
   want.format = AUDIO_F32SYS;
@@ -33,16 +33,78 @@ bool SdlAudio::open() {
   want.callback = &SdlAudio::callback;
   want.userdata = this;
   // No changes allowed: SDL converts to whatever the device wants.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-  if (!device_) {
+  const uint32_t id = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+  if (id) SDL_PauseAudioDevice(id, 0);
+  return id;
+}
+
+bool SdlAudio::open(double quietSeconds) {
+  if (enabled_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::cerr << program_invocation_short_name << ": no audio (" << SDL_GetError() << "); the game runs silently\n";
+    return false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    mixer_.setMuted(muted_);
+    quietLimit_ = static_cast<size_t>(quietSeconds * kSampleRate);
+    quiet_ = 0;
+  }
+  const uint32_t id = openDevice();
+  if (!id) {
     std::cerr << program_invocation_short_name << ": no audio device (" << SDL_GetError()
               << "); the game runs silently\n";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  mixer_.setMuted(muted_);
-  SDL_PauseAudioDevice(device_, 0);
+  {
+    std::lock_guard lock(mutex_);
+    device_ = id;
+  }
+  enabled_ = true;
+  door_ = std::thread([this] { door(); });
   return true;
+}
+
+// Opens and closes the device when asked, so that the game's thread never
+// waits for either. Closing waits for SDL's thread to end, which is why the
+// callback only asks.
+void SdlAudio::door() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    bell_.wait(lock, [this] { return ask_ != Ask::Nothing; });
+    const Ask ask = ask_;
+    ask_ = Ask::Nothing;
+    if (ask == Ask::Stop) return;
+    if (ask == Ask::Close && device_) {
+      const uint32_t id = device_;
+      device_ = 0;
+      lock.unlock();
+      SDL_CloseAudioDevice(id);
+      lock.lock();
+    } else if (ask == Ask::Open && !device_) {
+      lock.unlock();
+      const uint32_t id = openDevice();
+      lock.lock();
+      // A device that went away stays closed until the next try.
+      if (!id)
+        std::cerr << program_invocation_short_name << ": the audio device did not open again (" << SDL_GetError()
+                  << ")\n";
+      device_ = id;
+      quiet_ = 0;
+    }
+  }
+}
+
+void SdlAudio::askOpen() {
+  quiet_ = 0;
+  if (device_ || ask_ == Ask::Stop) {
+    // A close asked for but not yet made is called off.
+    if (ask_ == Ask::Close) ask_ = Ask::Nothing;
+    return;
+  }
+  ask_ = Ask::Open;
+  bell_.notify_one();
 }
 
 void SdlAudio::ready() {
@@ -54,39 +116,63 @@ const std::map<std::string, Clip>& SdlAudio::clips() {
   return clips_;
 }
 
-void SdlAudio::callback(void* self, uint8_t* stream, int bytes) {
-  static_cast<SdlAudio*>(self)->mixer_.mix(reinterpret_cast<float*>(stream),
-                                           static_cast<size_t>(bytes) / sizeof(float));
+void SdlAudio::callback(void* userdata, uint8_t* stream, int bytes) {
+  auto* self = static_cast<SdlAudio*>(userdata);
+  const size_t frames = static_cast<size_t>(bytes) / sizeof(float);
+  std::lock_guard lock(self->mutex_);
+  self->mixer_.mix(reinterpret_cast<float*>(stream), frames);
+  if (self->mixer_.playing() > 0) {
+    self->quiet_ = 0;
+    return;
+  }
+  self->quiet_ += frames;
+  if (self->quiet_ >= self->quietLimit_ && self->ask_ == Ask::Nothing) {
+    self->ask_ = Ask::Close;
+    self->bell_.notify_one();
+  }
 }
 
-template <class F>
-void SdlAudio::locked(F&& f) {
-  // Without a device nothing plays: plays are dropped rather than queued.
-  if (!device_) return;
-  SDL_LockAudioDevice(device_);
-  f();
-  SDL_UnlockAudioDevice(device_);
+bool SdlAudio::awake() {
+  std::lock_guard lock(mutex_);
+  return device_ != 0;
+}
+
+size_t SdlAudio::playing() {
+  std::lock_guard lock(mutex_);
+  return mixer_.playing();
 }
 
 void SdlAudio::play(const SoundSource& src, double fromSeconds) {
+  // Without a device nothing plays: plays are dropped rather than queued.
+  if (!enabled_) return;
   ready();
   auto it = clips_.find(src.clip());
   if (it == clips_.end()) return;
-  const Clip* clip = &it->second;
-  locked([&] { mixer_.play(&src, clip, fromSeconds); });
+  std::lock_guard lock(mutex_);
+  mixer_.play(&src, &it->second, fromSeconds);
+  askOpen();
 }
 
 void SdlAudio::stop(const SoundSource& src) {
-  locked([&] { mixer_.stop(&src); });
+  std::lock_guard lock(mutex_);
+  mixer_.stop(&src);
 }
 
 void SdlAudio::seek(const SoundSource& src, double seconds) {
-  locked([&] { mixer_.seek(&src, seconds); });
+  std::lock_guard lock(mutex_);
+  mixer_.seek(&src, seconds);
 }
 
 void SdlAudio::setMuted(bool muted) {
   muted_ = muted;
-  locked([&] { mixer_.setMuted(muted); });
+  std::lock_guard lock(mutex_);
+  mixer_.setMuted(muted);
+}
+
+void SdlAudio::wake() {
+  if (!enabled_) return;
+  std::lock_guard lock(mutex_);
+  askOpen();
 }
 
 }  // namespace eng::desktop

@@ -3,9 +3,18 @@
 // thread started at construction (the first frame does not wait for it),
 // mixed in SDL's audio callback. Without an audio device the game runs
 // silently and says so once on stderr.
+//
+// SDL's audio thread wakes about a hundred times a second for as long as a
+// device is open, paused or not. So after some seconds with nothing playing
+// and no input the device is closed, and it is opened again, off the game's
+// thread, at the next press or key (a tap's sound comes at its release) or
+// the next play. A play that comes while it opens starts as soon as it is
+// open.
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,6 +28,9 @@ namespace eng::desktop {
 
 class SdlAudio : public AudioBackend {
  public:
+  // How long the device stays open with nothing playing and no input.
+  static constexpr double kQuietSeconds = 5;
+
   // Reads every recipe of the clip files (throws ClipError) and starts
   // rendering them; the first play or clips() waits for the rendering. The
   // device is opened by open(), so that a test can render without one.
@@ -28,29 +40,46 @@ class SdlAudio : public AudioBackend {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // Opens the default device; false (and one line on stderr) if there is none.
-  bool open();
-  bool hasDevice() const { return device_ != 0; }
+  // Opens the default device; false (and one line on stderr) if there is
+  // none. `quietSeconds` is how long it stays open when all is quiet.
+  bool open(double quietSeconds = kQuietSeconds);
+  // True once open() found a device, asleep or not.
+  bool hasDevice() const { return enabled_; }
+  // Whether the device is open at this moment.
+  bool awake();
 
   void play(const SoundSource& src, double fromSeconds) override;
   void stop(const SoundSource& src) override;
   void seek(const SoundSource& src, double seconds) override;
   void setMuted(bool muted) override;
+  void wake() override;
   bool muted() const { return muted_; }
 
   const std::map<std::string, Clip>& clips();
+  // Plays not yet finished (those waiting for the device too).
+  size_t playing();
 
  private:
+  enum class Ask { Nothing, Open, Close, Stop };
   static void callback(void* self, uint8_t* stream, int bytes);
+  uint32_t openDevice();
   void ready();
-  template <class F>
-  void locked(F&& f);
+  void door();
+  void askOpen();  // with mutex_ held
 
   std::map<std::string, Clip> clips_;
   std::thread rendering_;
+  bool muted_ = false;
+  bool enabled_ = false;
+
+  std::mutex mutex_;  // the mixer and what follows
   Mixer mixer_;
   uint32_t device_ = 0;
-  bool muted_ = false;
+  size_t quiet_ = 0;       // samples mixed since the last play or input
+  size_t quietLimit_ = 0;  // samples of that before the device closes
+  Ask ask_ = Ask::Nothing;
+  std::condition_variable bell_;
+  std::thread door_;  // opens and closes the device
 };
 
 }  // namespace eng::desktop

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "audio/Mixer.h"
 #include "audio/Synth.h"
+#include "desktop/SdlAudio.h"
 #include "engine/Loader.h"
 
 namespace eng::desktop {
@@ -224,6 +227,47 @@ TEST(Mixer, PlaysOverlapStopAndSeekPerSourceMuteKeepsTime) {
   m.mix(out, 1);
   EXPECT_FLOAT_EQ(out[0], 1.0f);
   EXPECT_EQ(m.playing(), 8u);
+}
+
+// The device closes after a quiet spell, so that SDL's thread stops waking,
+// and opens again at the next input or play; a play made while it sleeps is
+// mixed to its end once it opens, and the device stays open while it plays.
+TEST(SdlAudioSleep, ClosesWhenQuietAndOpensForInputOrPlay) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Clip short_, long_;
+  short_.samples.assign(kSampleRate / 20, 1000);  // 50 ms
+  long_.samples.assign(kSampleRate / 2, 1000);    // 500 ms, ten quiet spells
+  SdlAudio audio(std::map<std::string, Clip>{{"short", short_}, {"long", long_}});
+  ASSERT_TRUE(audio.open(0.05));
+  // Waits for a state the other threads reach; false if it never comes.
+  auto until = [](auto reached) {
+    for (int i = 0; i < 1000 && !reached(); ++i) SDL_Delay(5);
+    return reached();
+  };
+  auto asleep = [&] { return !audio.awake(); };
+  auto awake = [&] { return audio.awake(); };
+
+  EXPECT_TRUE(until(asleep));
+  audio.wake();
+  EXPECT_TRUE(until(awake));
+  EXPECT_TRUE(until(asleep));
+
+  const SoundSource click("Lamp", 0, "short", &audio), hum("Lamp", 1, "long", &audio);
+  click.play();
+  EXPECT_EQ(audio.playing(), 1u);
+  EXPECT_TRUE(until([&] { return audio.playing() == 0; })) << "a play made while asleep is never mixed";
+
+  ASSERT_TRUE(until(asleep));
+  hum.play();
+  ASSERT_TRUE(until(awake));
+  bool closedWhilePlaying = false;
+  while (audio.playing() > 0) {
+    const bool open = audio.awake();
+    if (!open && audio.playing() > 0) closedWhilePlaying = true;
+    SDL_Delay(2);
+  }
+  EXPECT_FALSE(closedWhilePlaying);
+  EXPECT_TRUE(until(asleep));
 }
 
 }  // namespace
