@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/Letterbox.h"
+#include "desktop/Bands.h"
 #include "desktop/Raster.h"
 #include "desktop/Screenshot.h"
 #include "scene/Scene.h"
@@ -149,6 +153,36 @@ TEST(Raster, UnpremultiplyAndVectorArt) {
 
   EXPECT_FALSE(SvgImage::load(::testing::TempDir() + "/missing.svg", error));
   EXPECT_NE(error.find("missing.svg"), std::string::npos) << error;
+}
+
+// Every row of a large area is drawn exactly once, by bands on several
+// threads, also while two callers draw at once (one of them alone); a small
+// area stays on the calling thread.
+TEST(Bands, EveryRowOnceFromOneCallerOrTwo) {
+  constexpr int kRows = 2003, kFirst = 5;
+  auto count = [](int y0, int y1, int width) {
+    std::vector<std::atomic<int>> seen(kRows);
+    std::atomic<int> calls{0};
+    eng::desktop::inBands(y0, y1, width, [&](int a, int b) {
+      ++calls;
+      for (int y = a; y < b; ++y) ++seen[static_cast<size_t>(y)];
+    });
+    for (int y = 0; y < kRows; ++y)
+      if (seen[static_cast<size_t>(y)] != (y >= y0 && y < y1 ? 1 : 0)) return -1;
+    return calls.load();
+  };
+  EXPECT_EQ(count(kFirst, kRows, 1000), eng::desktop::bandCount());
+  EXPECT_EQ(count(kFirst, kFirst + 10, 1000), 1);
+  EXPECT_EQ(count(kFirst, kFirst, 1000), 0);
+  std::atomic<bool> allRight{true};
+  auto many = [&] {
+    for (int i = 0; i < 50; ++i)
+      if (count(kFirst, kRows, 1000) < 1) allRight = false;
+  };
+  std::thread other(many);
+  many();
+  other.join();
+  EXPECT_TRUE(allRight);
 }
 
 TEST(Letterbox, PointerMapsThroughTheBars) {
