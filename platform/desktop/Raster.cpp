@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 
 namespace eng::desktop {
@@ -55,7 +56,6 @@ Bitmap withCairo(int w, int h, Alpha alpha, F&& paint) {
 // first parsed: with every raster on disk (RasterCache) a start never needs
 // them, and loading them was a large part of the start.
 struct Rsvg {
-  decltype(&rsvg_handle_new_from_file) newFromFile = nullptr;
   decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
   decltype(&rsvg_handle_render_document) render = nullptr;
   decltype(&g_object_unref) unref = nullptr;
@@ -76,13 +76,12 @@ const Rsvg& rsvg() {
     auto get = [&](auto& fn, const char* name) {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
     };
-    get(api.newFromFile, "rsvg_handle_new_from_file");
     get(api.newFromData, "rsvg_handle_new_from_data");
     get(api.render, "rsvg_handle_render_document");
     get(api.unref, "g_object_unref");
     get(api.freeError, "g_error_free");
-    if (!api.newFromFile || !api.newFromData || !api.render || !api.unref || !api.freeError) {
-      api.newFromFile = nullptr;
+    if (!api.newFromData || !api.render || !api.unref || !api.freeError) {
+      api.newFromData = nullptr;
       api.error = "the librsvg found lacks rsvg_handle_render_document (librsvg 2.46 or later is needed)";
     }
   });
@@ -116,13 +115,23 @@ Bitmap rasterizeShape(Shape shape, int w, int h, float radius) {
 }
 
 std::unique_ptr<SvgImage> SvgImage::load(const std::string& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (!in.is_open() || in.bad()) {
+    error = file + ": cannot read the vector image";
+    return nullptr;
+  }
+  return parse(bytes, file, error);
+}
+
+std::unique_ptr<SvgImage> SvgImage::parse(const std::string& bytes, const std::string& file, std::string& error) {
   const Rsvg& api = rsvg();
-  if (!api.newFromFile) {
+  if (!api.newFromData) {
     error = file + ": " + api.error;
     return nullptr;
   }
   GError* err = nullptr;
-  RsvgHandle* h = api.newFromFile(file.c_str(), &err);
+  RsvgHandle* h = api.newFromData(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &err);
   if (!h) {
     error = file + ": cannot read the vector image: " + (err ? err->message : "unknown error");
     if (err) api.freeError(err);

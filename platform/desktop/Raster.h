@@ -31,6 +31,9 @@ class SvgImage {
  public:
   // Null with a message naming the file when it cannot be read or parsed.
   static std::unique_ptr<SvgImage> load(const std::string& file, std::string& error);
+  // From the bytes already read from `file` (named in the message). No
+  // other file is read: a reference to one in the picture draws nothing.
+  static std::unique_ptr<SvgImage> parse(const std::string& bytes, const std::string& file, std::string& error);
   // From SVG text (pictures built into the binary); null when it cannot parse.
   static std::unique_ptr<SvgImage> parse(const char* svg);
   ~SvgImage();

@@ -359,7 +359,8 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
       if (!svg.parsed) {
         svg.parsed = true;
         std::string err;
-        svg.image = SvgImage::load(assetRoot_ + "/" + file, err);
+        svg.image = SvgImage::parse(svg.bytes, assetRoot_ + "/" + file, err);
+        std::string().swap(svg.bytes);
         if (!svg.image) warnOnce(name + ": " + err);
       }
       return svg.image ? svg.image->rasterize(w, h, Alpha::Premultiplied) : Bitmap{};
@@ -383,11 +384,11 @@ SceneRenderer::Svg& SceneRenderer::svgFile(const Object& o, const std::string& f
   if (it != svgs_.end()) return it->second;
   Svg& svg = svgs_[file];
   std::ifstream in(assetRoot_ + "/" + file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad() || !in.is_open() || bytes.empty())
+  svg.bytes.assign(std::istreambuf_iterator<char>(in), {});
+  if (in.bad() || !in.is_open() || svg.bytes.empty())
     warnOnce(o.name() + ": " + assetRoot_ + "/" + file + ": cannot read the vector image");
   else
-    svg.key = RasterCache::keyOf(bytes);
+    svg.key = RasterCache::keyOf(svg.bytes);
   return svg;
 }
 

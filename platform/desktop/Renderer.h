@@ -73,7 +73,8 @@ class SceneRenderer {
   // A picture file: the hash of its bytes names its rasters on disk; it is
   // parsed only when a raster is not found there.
   struct Svg {
-    std::string key;  // empty: the file cannot be read
+    std::string key;    // empty: the file cannot be read
+    std::string bytes;  // the file, read once for its key, until parsed
     std::unique_ptr<SvgImage> image;
     bool parsed = false;
   };
