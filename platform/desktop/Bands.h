@@ -9,13 +9,13 @@
 namespace eng::desktop {
 
 // Runs `rows(y0, y1)` over the rows [y0, y1) of a `width`-pixel area: in
-// bands on helper threads when the area is large, on the calling thread
+// bands shared with helper threads when the area is large, on the calling thread
 // alone when it is small, when the machine has one core, or when another
 // call is using the helpers. Returns when every row is done. `rows` must not
 // throw.
 void inBands(int y0, int y1, int width, const std::function<void(int, int)>& rows);
 
-// How many bands a large area is split into here (1 with no helpers).
-int bandCount();
+// How many threads share a large area here (1: the caller alone).
+int bandThreads();
 
 }  // namespace eng::desktop

@@ -171,7 +171,7 @@ TEST(Bands, EveryRowOnceFromOneCallerOrTwo) {
       if (seen[static_cast<size_t>(y)] != (y >= y0 && y < y1 ? 1 : 0)) return -1;
     return calls.load();
   };
-  EXPECT_EQ(count(kFirst, kRows, 1000), eng::desktop::bandCount());
+  EXPECT_EQ(count(kFirst, kRows, 1000) > 1, eng::desktop::bandThreads() > 1);
   EXPECT_EQ(count(kFirst, kFirst + 10, 1000), 1);
   EXPECT_EQ(count(kFirst, kFirst, 1000), 0);
   std::atomic<bool> allRight{true};
