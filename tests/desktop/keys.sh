@@ -169,12 +169,12 @@ kill $wm
 echo "keys: Escape, Ctrl+Q, F11 and M through the window; settings remembered; closing ends a script"
 INNER
 chmod +x "$work/inner.sh"
-# The test's own display. Xvfb takes the first free number itself and
-# writes it once it takes connections: a number picked beforehand from the
-# lock files in /tmp (xvfb-run -a) can be taken at the same moment by
-# another test's server, and the clients then find no server that lets them
-# in. The server reads the cookie from any entry; the clients look for their
-# display's.
+# The test's own display. Xvfb takes the first number it can listen on and
+# writes it once it takes connections; xvfb-run -a picks a number from the
+# lock files in /tmp before its server starts, which another test starting
+# at the same moment may pick too (under parallel runs, openbox has found no
+# display to open there). The server reads the cookie from any entry; the
+# clients look for their display's.
 cookie=$(mcookie)
 xauth -q -f "$work/auth" add :0 . "$cookie" 2>/dev/null
 Xvfb -displayfd 3 -nolisten tcp -auth "$work/auth" -screen 0 1366x768x24 3>"$work/display" 2>"$work/xvfb.txt" &
