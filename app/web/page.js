@@ -185,6 +185,9 @@ var Module = (function () {
     attachInput();
     const speed = parseFloat(params.get('speed'));
     if (speed > 0) Module._vk_set_speed(speed);
+    // Seconds of quiet before the sound sleeps (for the tests).
+    const quiet = parseFloat(params.get('quiet'));
+    if (quiet > 0) Module.vk.audioQuiet(quiet * 1000);
     started = true;
     clearTimeout(showLoading);
     loading.hidden = true;

@@ -214,20 +214,58 @@ Module.vk = (function () {
     return audio;
   }
 
-  // Browsers keep sound off until the player touches the page.
+  // A running context renders silence on the audio thread for as long as it
+  // runs, page still or not. After quietMs with nothing playing and no touch
+  // it sleeps too (`asleep`), until the next touch or play; a tap's sound
+  // comes at its release, so the touch's start leaves it time to wake.
+  let quietMs = 5000;
+  let quietTimer = null;
+  let asleep = false;
+  function quietLater() {
+    clearTimeout(quietTimer);
+    quietTimer = null;
+    if (!audio || !unlocked || voices.length > 0) return;
+    quietTimer = setTimeout(function () {
+      quietTimer = null;
+      if (voices.length > 0 || audio.state !== 'running') return;
+      asleep = true;
+      audio.suspend();
+    }, quietMs);
+  }
+  function wakeAudio() {
+    if (asleep && document.visibilityState === 'visible') {
+      asleep = false;
+      audio.resume();
+    }
+    quietLater();
+  }
+
+  // Browsers keep sound off until the player touches the page; every touch
+  // after that wakes a sleeping context.
   vk.unlockAudio = function () {
     const a = context();
     if (!a) return;
     unlocked = true;
+    asleep = false;
     if (a.state !== 'running' && document.visibilityState === 'visible') a.resume();
+    quietLater();
   };
+
+  // For the tests: a shorter quiet spell before the context sleeps.
+  vk.audioQuiet = function (ms) { quietMs = ms; };
 
   // Hidden, the context sleeps (no sound, no battery); shown, it wakes if the
   // player had unlocked it.
   vk.pageVisible = function (visible) {
     if (!audio) return;
-    if (!visible) audio.suspend();
-    else if (unlocked) audio.resume();
+    asleep = false;
+    if (!visible) {
+      clearTimeout(quietTimer);
+      audio.suspend();
+    } else if (unlocked) {
+      audio.resume();
+      quietLater();
+    }
   };
 
   vk.audioClip = function (id, samples, rate) {
@@ -245,7 +283,10 @@ Module.vk = (function () {
     node.buffer = buf;
     node.connect(master);
     const v = { owner: owner, id: id, node: node, startedAt: audio.currentTime, from: Math.max(0, from) };
-    node.onended = function () { voices = voices.filter(function (x) { return x !== v; }); };
+    node.onended = function () {
+      voices = voices.filter(function (x) { return x !== v; });
+      if (voices.length === 0) quietLater();
+    };
     node.start(0, v.from);
     voices.push(v);
   }
@@ -261,6 +302,8 @@ Module.vk = (function () {
     // The oldest play gives way when too many overlap.
     while (voices.length >= maxVoices) stopVoice(voices.shift());
     startVoice(owner, id, from);
+    // Made while asleep, the play starts as the context wakes.
+    wakeAudio();
   };
 
   vk.audioStop = function (owner) {
@@ -269,6 +312,7 @@ Module.vk = (function () {
       stopVoice(v);
       return false;
     });
+    if (voices.length === 0) quietLater();
   };
 
   // The source's plays jump to `seconds`; those past the clip's end stop.
@@ -285,8 +329,8 @@ Module.vk = (function () {
   };
 
   vk.audioState = function () {
-    return { state: audio ? audio.state : 'none', unlocked: unlocked, muted: muted, voices: voices.length,
-             clips: buffers.length };
+    return { state: audio ? audio.state : 'none', unlocked: unlocked, asleep: asleep, muted: muted,
+             voices: voices.length, clips: buffers.length };
   };
 
   // ---- Storage and tabs -------------------------------------------------

@@ -363,6 +363,32 @@ test('one touch is one tap; the page neither scrolls, zooms nor selects', async 
   await context.close();
 });
 
+test('a quiet page lets its sound sleep, and the next touch wakes it', async () => {
+  const { context, page } = await openGame({}, server.url + '?quiet=0.3');
+  const asleep = () => page.waitForFunction(() => {
+    const a = window.vornick.audio();
+    return a.asleep && a.state === 'suspended';
+  }, null, { timeout: 10000 });
+  await run(page, ['tap ButtonStart', 'wait 1.4']);
+  await asleep();
+  await run(page, ['tap ArrowRight']);
+  await page.waitForFunction(() => {
+    const a = window.vornick.audio();
+    return !a.asleep && a.state === 'running';
+  }, null, { timeout: 10000 });
+  // Quiet again, it sleeps again; hidden and shown, it is awake.
+  await asleep();
+  await page.evaluate(() => {
+    for (const s of ['hidden', 'visible']) {
+      Object.defineProperty(document, 'visibilityState', { value: s, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }
+  });
+  await page.waitForFunction(() => window.vornick.audio().state === 'running', null, { timeout: 10000 });
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('a save the browser refuses stays pending, says so on screen, and is written once it can be', async () => {
   const { context, page } = await openGame();
   // Storage full: every write is refused.
