@@ -4,7 +4,7 @@
 // (plays of a source overlap, stop and seek act on all of them, at most
 // kMaxVoices at once, full scale at the output). The audio context starts
 // suspended and is unlocked by the player's first touch; it sleeps while the
-// page is hidden.
+// page is hidden, and after some quiet seconds until the next touch or play.
 
 #include <map>
 #include <string>
