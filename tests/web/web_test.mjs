@@ -369,13 +369,19 @@ test('a quiet page lets its sound sleep, and the next touch wakes it', async () 
     const a = window.vornick.audio();
     return a.asleep && a.state === 'suspended';
   }, null, { timeout: 10000 });
-  await run(page, ['tap ButtonStart', 'wait 1.4']);
-  await asleep();
-  await run(page, ['tap ArrowRight']);
-  await page.waitForFunction(() => {
+  const awake = () => page.waitForFunction(() => {
     const a = window.vornick.audio();
     return !a.asleep && a.state === 'running';
   }, null, { timeout: 10000 });
+  await run(page, ['tap ButtonStart', 'wait 1.4']);
+  await asleep();
+  // A finger's press wakes it, before the release that plays the tap's sound.
+  const at = await page.evaluate(() => window.vornick.centreOf('ArrowRight'));
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y }] });
+  await awake();
+  assert.equal((await page.evaluate(() => window.vornick.audio())).voices, 0, 'woken by the press, not a play');
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   // Quiet again, it sleeps again; hidden and shown, it is awake.
   await asleep();
   await page.evaluate(() => {
