@@ -1,6 +1,7 @@
 // The real window on a display (run under xvfb by the desktop_window test;
 // skipped without one): it fits the screen, shows the mute mark, and full
-// screen covers the screen even with no window manager.
+// screen covers the screen even with no window manager; the loop wakes the
+// sound at a press.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 
 #include <cstdlib>
 
+#include "Desktop.h"
 #include "GameHarness.h"
+#include "audio/Audio.h"
 #include "desktop/Window.h"
 
 namespace eng::desktop {
@@ -98,6 +101,39 @@ TEST_F(RealWindow, FitsTheScreenShowsTheMuteMarkAndFillsItFullScreen) {
   int w2 = 0, h2 = 0;
   win->windowSize(w2, h2);
   EXPECT_LT(h2, screen.h);
+}
+
+// A sleeping sound device opens while a press is held, before the release
+// plays the tap's sound: the loop tells the sound of every press or key, and
+// not of the mouse merely moving.
+TEST_F(RealWindow, APressWakesTheSoundAMoveDoesNot) {
+  struct Wakes : AudioBackend {
+    void play(const SoundSource&, double) override {}
+    void stop(const SoundSource&) override {}
+    void seek(const SoundSource&, double) override {}
+    void wake() override { ++count; }
+    int count = 0;
+  };
+  auto runWith = [&](SDL_Event first) {
+    Wakes audio;
+    SDL_PushEvent(&first);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    vk::DesktopOptions opt;
+    EXPECT_EQ(vk::runWindow(*win, game.session(), audio, opt, nullptr, nullptr), 0);
+    return audio.count;
+  };
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = move.motion.y = 20;
+  EXPECT_EQ(runWith(move), 0);
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = press.button.y = 20;
+  EXPECT_EQ(runWith(press), 1);
 }
 
 }  // namespace
