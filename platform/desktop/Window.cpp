@@ -71,6 +71,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, Failure& failure,
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A screen saver may still blank a still screen.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The rasters the last start's first draw needed at this size are read
+  // while SDL connects to the display, which is mostly waiting on the
+  // server. A window made smaller to fit the screen keeps using the list
+  // named by the size asked for, so the next such start finds it too.
+  std::unique_ptr<RasterCache> rasters;
+  if (!opt.cacheDir.empty()) {
+    rasters = std::make_unique<RasterCache>(opt.cacheDir);
+    rasters->prefetchOpening(opt.width, opt.height);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     failure = noDisplayError(error) || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ? Failure::NoDisplay
@@ -102,10 +111,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, Failure& failure,
   w->windowedW_ = width;
   w->windowedH_ = height;
   SDL_SetWindowMinimumSize(w->window_, 90, 160);
-  if (!opt.cacheDir.empty()) {
-    w->rasters_ = std::make_unique<RasterCache>(opt.cacheDir);
-    w->rasters_->prefetchOpening(width, height);
-  }
+  w->rasters_ = std::move(rasters);
   if (opt.iconSvg) {
     Bitmap icon = rasterizeSvgText(opt.iconSvg, 64, 64, w->rasters_.get());
     if (icon.width > 0) {
