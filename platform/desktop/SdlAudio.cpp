@@ -86,10 +86,12 @@ void SdlAudio::door() {
       lock.unlock();
       const uint32_t id = openDevice();
       lock.lock();
-      // A device that went away stays closed until the next try.
-      if (!id)
+      // A device that went away stays closed until the next try, and is
+      // reported once until it opens again, not at every press.
+      if (!id && !failing_)
         std::cerr << program_invocation_short_name << ": the audio device did not open again (" << SDL_GetError()
-                  << ")\n";
+                  << "); the game runs silently until it does\n";
+      failing_ = !id;
       device_ = id;
       quiet_ = 0;
     }

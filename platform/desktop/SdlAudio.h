@@ -78,6 +78,7 @@ class SdlAudio : public AudioBackend {
   size_t quiet_ = 0;       // samples mixed since the last play or input
   size_t quietLimit_ = 0;  // samples of that before the device closes
   Ask ask_ = Ask::Nothing;
+  bool failing_ = false;  // the last opening failed (and was reported)
   std::condition_variable bell_;
   std::thread door_;  // opens and closes the device
 };
