@@ -143,13 +143,8 @@ std::unique_ptr<SvgImage> SvgImage::parse(const std::string& bytes, const std::s
 }
 
 std::unique_ptr<SvgImage> SvgImage::parse(const char* svg) {
-  const Rsvg& api = rsvg();
-  if (!api.newFromData) return nullptr;
-  RsvgHandle* h = api.newFromData(reinterpret_cast<const guint8*>(svg), std::strlen(svg), nullptr);
-  if (!h) return nullptr;
-  std::unique_ptr<SvgImage> img(new SvgImage);
-  img->handle_ = h;
-  return img;
+  std::string error;
+  return parse(svg, "a built-in picture", error);
 }
 
 SvgImage::~SvgImage() {
