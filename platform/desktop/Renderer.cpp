@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include "text/LineBreak.h"
 
@@ -319,8 +320,9 @@ void SceneRenderer::quad(const Affine& m, float cx, float cy, float w, float h, 
   ops_.push_back(op);
 }
 
+template <class Make>
 SceneRenderer::Cached* SceneRenderer::raster(const std::string& key, const std::string& diskKey, int w, int h,
-                                             std::function<Bitmap()> make) {
+                                             Make&& make) {
   auto k = std::make_tuple(key, w, h);
   auto it = rasters_.find(k);
   if (it == rasters_.end()) {
@@ -331,7 +333,7 @@ SceneRenderer::Cached* SceneRenderer::raster(const std::string& key, const std::
       c.bitmap.width = w;
       c.bitmap.height = h;
       c.diskKey = diskKey;
-      c.make = std::move(make);
+      c.make = std::forward<Make>(make);
     } else {
       c.bitmap = make();
       ++rasterized_;
@@ -355,13 +357,13 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
     if (svg.key.empty()) return;
     // Kept with the raster, to be made again later: nothing by reference but
     // the file's entry, which lives as long as the renderer.
-    auto make = [this, &svg, file = img.svg, name = o.name(), w, h]() -> Bitmap {
+    auto make = [this, &svg, w, h]() -> Bitmap {
       if (!svg.parsed) {
         svg.parsed = true;
         std::string err;
-        svg.image = SvgImage::parse(svg.bytes, assetRoot_ + "/" + file, err);
+        svg.image = SvgImage::parse(svg.bytes, svg.path, err);
         std::string().swap(svg.bytes);
-        if (!svg.image) warnOnce(name + ": " + err);
+        if (!svg.image) warnOnce(svg.user + ": " + err);
       }
       return svg.image ? svg.image->rasterize(w, h, Alpha::Premultiplied) : Bitmap{};
     };
@@ -383,10 +385,12 @@ SceneRenderer::Svg& SceneRenderer::svgFile(const Object& o, const std::string& f
   auto it = svgs_.find(file);
   if (it != svgs_.end()) return it->second;
   Svg& svg = svgs_[file];
-  std::ifstream in(assetRoot_ + "/" + file, std::ios::binary);
+  svg.path = assetRoot_ + "/" + file;
+  svg.user = o.name();
+  std::ifstream in(svg.path, std::ios::binary);
   svg.bytes.assign(std::istreambuf_iterator<char>(in), {});
   if (in.bad() || !in.is_open() || svg.bytes.empty())
-    warnOnce(o.name() + ": " + assetRoot_ + "/" + file + ": cannot read the vector image");
+    warnOnce(o.name() + ": " + svg.path + ": cannot read the vector image");
   else
     svg.key = RasterCache::keyOf(svg.bytes);
   return svg;

@@ -74,6 +74,8 @@ class SceneRenderer {
   // parsed only when a raster is not found there.
   struct Svg {
     std::string key;    // empty: the file cannot be read
+    std::string path;   // under the asset root
+    std::string user;   // the first object drawing it, named in a warning
     std::string bytes;  // the file, read once for its key, until parsed
     std::unique_ptr<SvgImage> image;
     bool parsed = false;
@@ -96,8 +98,11 @@ class SceneRenderer {
   // Draws the local rectangle centred at (cx, cy) of size w×h through m.
   void quad(const Affine& m, float cx, float cy, float w, float h, Cached* tex, Color c);
   // The picture under `key` at w×h: kept in memory, else read from the disk
-  // cache under `diskKey` (when not empty), else made and kept on disk.
-  Cached* raster(const std::string& key, const std::string& diskKey, int w, int h, std::function<Bitmap()> make);
+  // cache under `diskKey` (when not empty), else made by `make()` and kept on
+  // disk. `make` is stored only for a picture not seen before, so a draw of
+  // known pictures makes no copy of it.
+  template <class Make>
+  Cached* raster(const std::string& key, const std::string& diskKey, int w, int h, Make&& make);
   Svg& svgFile(const Object& o, const std::string& file);
   Cached* text(const std::string& line, int px);
   void run(Canvas& c, const Op& op, const IRect& clip);
