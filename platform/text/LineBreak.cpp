@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
+#include "text/Phrases.h"
+#include "text/Utf8.h"
+
 namespace eng::text {
 
 namespace {
-
-// Decodes the code point at `i` and moves `i` past it; a malformed byte reads
-// as itself so that nothing is lost.
-char32_t next(const std::string& s, size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (len == 1 || i + len > s.size()) {
-    ++i;
-    return b;
-  }
-  char32_t c = b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) c = c << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += len;
-  return c;
-}
 
 enum class Kind {
   Newline,
@@ -79,6 +67,14 @@ size_t trimEnd(const std::string& s, size_t from, size_t to) {
   return to;
 }
 
+// Whether [from, to) shows exactly one character, spaces at its end aside.
+bool oneCharacter(const std::string& s, size_t from, size_t to) {
+  to = trimEnd(s, from, to);
+  if (from >= to) return false;
+  decodeNext(s, from);
+  return from == to;
+}
+
 }  // namespace
 
 std::vector<BreakAt> strictJapaneseBreaks(const std::string& s) {
@@ -89,7 +85,7 @@ std::vector<BreakAt> strictJapaneseBreaks(const std::string& s) {
   char32_t prevChar = 0;
   while (i < s.size()) {
     const size_t at = i;
-    const char32_t c = next(s, i);
+    const char32_t c = decodeNext(s, i);
     const Kind k = kindOf(c);
     if (havePrev) {
       if (prev == Kind::Newline) {
@@ -107,53 +103,105 @@ std::vector<BreakAt> strictJapaneseBreaks(const std::string& s) {
   return out;
 }
 
+std::vector<BreakAt> japaneseBreaks(const std::string& s) {
+  std::vector<BreakAt> out = strictJapaneseBreaks(s);
+  // The model reads one paragraph at a time: a newline ends a phrase anyway.
+  std::vector<size_t> bounds;
+  for (size_t from = 0; from < s.size();) {
+    size_t to = s.find_first_of("\r\n", from);
+    if (to == std::string::npos) to = s.size();
+    for (size_t b : phraseBoundaries(std::string_view(s).substr(from, to - from))) bounds.push_back(from + b);
+    from = to + 1;
+  }
+  for (BreakAt& b : out) {
+    if (b.hard || b.pos == s.size() || trimEnd(s, 0, b.pos) < b.pos) continue;
+    b.insidePhrase = !std::binary_search(bounds.begin(), bounds.end(), b.pos);
+  }
+  return out;
+}
+
 std::vector<std::string> fillLines(const std::string& s, const std::vector<BreakAt>& breaks, float width,
                                    const MeasureFn& measure) {
   std::vector<std::string> lines;
-  if (s.empty()) return lines;
+  if (s.empty() || breaks.empty()) return lines;
   auto sub = [&](size_t from, size_t to) { return s.substr(from, to - from); };
-  // Splits one run with no break that is too wide between code points.
-  auto splitByChars = [&](size_t from, size_t to, size_t& lineStart) {
-    size_t i = from;
-    while (i < to) {
-      size_t n = i;
-      next(s, n);
-      if (i > lineStart && measure(sub(lineStart, n)) > width) {
-        lines.push_back(sub(lineStart, i));
-        lineStart = i;
-      }
-      i = n;
-    }
+  auto fits = [&](size_t from, size_t to) {
+    const size_t visible = trimEnd(s, from, to);
+    return visible <= from || measure(sub(from, visible)) <= width;
   };
+  // A line as [from, to) of the text; spaces at its end are dropped when it
+  // is written out.
+  struct Span {
+    size_t from, to;
+  };
+  std::vector<Span> spans;
 
-  size_t lineStart = 0;
-  size_t fitEnd = 0;  // end of the text known to fit on the current line
-  size_t prev = 0;
-  for (const BreakAt& b : breaks) {
-    size_t segEnd = b.pos;
-    if (b.hard)
-      while (segEnd > prev && (s[segEnd - 1] == '\n' || s[segEnd - 1] == '\r')) --segEnd;
-    if (width > 0) {
-      const size_t visibleEnd = trimEnd(s, lineStart, segEnd);
-      if (visibleEnd > lineStart && measure(sub(lineStart, visibleEnd)) > width) {
-        if (fitEnd > lineStart) {
-          // The segment moves to a new line.
-          lines.push_back(sub(lineStart, trimEnd(s, lineStart, fitEnd)));
-          lineStart = prev;
+  size_t first = 0;  // the paragraph's first break
+  size_t paraStart = 0;
+  while (first < breaks.size()) {
+    size_t last = first;  // its hard break, or the text's end
+    while (last + 1 < breaks.size() && !breaks[last].hard) ++last;
+    size_t paraEnd = breaks[last].pos;
+    if (breaks[last].hard)
+      while (paraEnd > paraStart && (s[paraEnd - 1] == '\n' || s[paraEnd - 1] == '\r')) --paraEnd;
+
+    // Where a line may end inside [from, to), then `to`: at phrase ends
+    // (level 0), at every allowed break (1), between any two characters (2).
+    auto cuts = [&](int level, size_t from, size_t to) {
+      std::vector<size_t> out;
+      if (level < 2) {
+        for (size_t k = first; k < last; ++k)
+          if (breaks[k].pos > from && breaks[k].pos < to && (level == 1 || !breaks[k].insidePhrase))
+            out.push_back(breaks[k].pos);
+      } else {
+        for (size_t i = from; decodeNext(s, i), i < to;) out.push_back(i);
+      }
+      out.push_back(to);
+      return out;
+    };
+    // Fills lines greedily from `lineStart` up to `to` at the places of
+    // `level`; a piece wider than the line alone goes to the next level.
+    // Returns where the last, still open line starts.
+    std::function<size_t(size_t, size_t, int)> fill = [&](size_t lineStart, size_t to, int level) {
+      size_t fitEnd = lineStart;
+      for (size_t b : cuts(level, lineStart, to)) {
+        if (fits(lineStart, b)) {
+          fitEnd = b;
+          continue;
         }
-        const size_t segVisible = trimEnd(s, lineStart, segEnd);
-        if (segVisible > lineStart && measure(sub(lineStart, segVisible)) > width)
-          splitByChars(lineStart, segVisible, lineStart);
+        if (fitEnd > lineStart) {
+          spans.push_back({lineStart, fitEnd});
+          lineStart = fitEnd;
+        }
+        if (level < 2 && !fits(lineStart, b)) lineStart = fill(lineStart, b, level + 1);
+        fitEnd = b;
+      }
+      return lineStart;
+    };
+
+    const size_t paraFirstLine = spans.size();
+    spans.push_back({width > 0 ? fill(paraStart, paraEnd, 0) : paraStart, paraEnd});
+    // A single character alone on the paragraph's last line takes the last
+    // phrase of the line before along, if both fit on one line and the line
+    // before keeps more than one character.
+    if (spans.size() - paraFirstLine >= 2) {
+      Span& end = spans.back();
+      Span& before = spans[spans.size() - 2];
+      if (oneCharacter(s, end.from, end.to)) {
+        for (size_t k = last; k-- > first;) {
+          const BreakAt& b = breaks[k];
+          if (b.pos >= end.from || b.insidePhrase) continue;
+          if (b.pos > before.from && !oneCharacter(s, before.from, b.pos) && fits(b.pos, end.to))
+            before.to = end.from = b.pos;
+          break;
+        }
       }
     }
-    fitEnd = segEnd;
-    if (b.hard) {
-      lines.push_back(sub(lineStart, trimEnd(s, lineStart, segEnd)));
-      lineStart = fitEnd = b.pos;
-    }
-    prev = b.pos;
+    first = last + 1;
+    paraStart = breaks[last].pos;
   }
-  if (lineStart < s.size()) lines.push_back(sub(lineStart, trimEnd(s, lineStart, s.size())));
+  // The text's last newline ends its last line; it does not start another.
+  for (const Span& l : spans) lines.push_back(sub(l.from, trimEnd(s, l.from, l.to)));
   return lines;
 }
 

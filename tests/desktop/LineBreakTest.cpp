@@ -1,5 +1,7 @@
 // Japanese line breaking against real texts of the game, with a measure that
-// gives every character one unit, so that widths count characters.
+// gives every character one unit, so that widths count characters: lines end
+// between phrases (BudouX's model) at places the strict rules allow (ICU's
+// "ja@lb=strict" is the reference for those).
 
 #include <gtest/gtest.h>
 
@@ -13,11 +15,14 @@
 
 #include "IcuBreaks.h"
 #include "text/LineBreak.h"
+#include "text/Phrases.h"
 
 namespace eng::desktop {
 namespace {
 
 using text::breakLines;
+using text::fillLines;
+using text::strictJapaneseBreaks;
 
 // Code points in a UTF-8 run.
 float chars(const std::string& s) {
@@ -26,51 +31,70 @@ float chars(const std::string& s) {
   return n;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (auto& l : lines) out += l;
-  return out;
-}
-
-std::string firstChar(const std::string& s) {
-  size_t n = 1;
-  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
-  return s.substr(0, n);
-}
-
 const char* const kHint = "机の左の引き出しを開けるヒントは壁に貼られている計算式だ。正しい計算式はどれだろうか？";
-const char* const kPoster = "ポスターの後ろに隠されている４つの数字の内、一番左は８だ";
-const char* const kReset = "今までのデータがすべて消去されます。本当に最初からやり直しますか？";
+const char* const kPoster = "ポスターの後ろは調べただろうか？まだ調べていなければ何度か調べてみよう";
 
-TEST(LineBreak, GameTextsFillTheWidthAndKeepStrictRules) {
-  // Characters that strict Japanese rules never put at the start of a line.
-  const std::vector<std::string> noStart = {"。", "、", "ー", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ", "っ", "ゃ", "ゅ", "ょ",
-                                            "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ", "？", "！", "）"};
-  for (const char* text : {kHint, kPoster, kReset}) {
-    for (float width = 3; width <= 24; ++width) {
-      SCOPED_TRACE(std::string(text) + " at width " + std::to_string(int(width)));
-      const auto lines = breakLines(text, width, chars);
-      ASSERT_FALSE(lines.empty());
-      EXPECT_EQ(joined(lines), text);  // nothing lost, nothing added
-      for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_LE(chars(lines[i]), width) << lines[i];
-        if (i == 0) continue;
-        for (auto& c : noStart) EXPECT_NE(firstChar(lines[i]), c) << "line " << i << ": " << lines[i];
-      }
-      // Greedy filling: a line ends early only where the next one could not
-      // start one character sooner; no line but the last is shorter than
-      // width minus the longest kinsoku run we allow (two characters).
-      for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_GE(chars(lines[i]), width - 2) << lines[i];
-    }
+// `utf8` cut at `at`, for readable failures.
+std::string cutAt(const std::string& utf8, const std::vector<size_t>& at) {
+  std::string out;
+  size_t from = 0;
+  for (size_t b : at) {
+    out += utf8.substr(from, b - from) + "|";
+    from = b;
+  }
+  return out + utf8.substr(from);
+}
+
+// The phrases as BudouX's own parser gives them for the same model: any
+// feature read at the wrong offset moves some of these boundaries.
+TEST(Phrases, AsTheModelSegmentsThem) {
+  const char* const want[] = {
+      "机の|左の|引き出しを|開ける|ヒントは|壁に|貼られている|計算式だ。|正しい|計算式は|どれだろうか？",
+      "ポスターの|後ろは|調べただろうか？|まだ|調べていなければ|何度か|調べてみよう",
+      "二つ目の|部屋の|壁の|仕掛けを|解く|ヒントは|3か|所ある",
+      "扉に|緑、|赤、|青の|石を|はめるてみると。。。？",
+      "どの|円を|押しても|　色は|順に|進む",
+      "デバッグモード: 石三つと|電池を|所持しています",
+      "は|い",
+      "鍵",
+      "",
+  };
+  for (const std::string w : want) {
+    std::string text = w;
+    std::erase(text, '|');
+    EXPECT_EQ(cutAt(text, text::phraseBoundaries(text)), w);
   }
 }
 
-TEST(LineBreak, HintAtTheWidthOfItsBox) {
-  const auto lines = breakLines(kHint, 15, chars);
-  // Lines are filled: 正 joins the second line after 。.
-  const std::vector<std::string> want = {"机の左の引き出しを開けるヒント", "は壁に貼られている計算式だ。正",
-                                         "しい計算式はどれだろうか？"};
-  EXPECT_EQ(lines, want);
+// Breaks as the text cut at each of them, for readable failures.
+std::string cuts(const std::string& t, const std::vector<text::BreakAt>& breaks) {
+  std::string out;
+  size_t from = 0;
+  for (auto& b : breaks) {
+    out += t.substr(from, b.pos - from) + (b.hard ? "¦" : b.insidePhrase ? "/" : "|");
+    from = b.pos;
+  }
+  return out;
+}
+
+TEST(LineBreak, BreaksMarkThoseInsideAPhrase) {
+  // | ends a phrase, / is allowed but inside one, ¦ a newline. No break
+  // before 。 or ？ and none inside the number, whatever the model says.
+  EXPECT_EQ(
+      cuts(kHint, text::japaneseBreaks(kHint)),
+      "机/の|左/の|引/き/出/し/を|開/け/る|ヒ/ン/ト/は|壁/に|貼/ら/れ/て/い/る|計/算/式/だ。|正/し/い|計/算/式/は|"
+      "ど/れ/だ/ろ/う/か？|");
+  EXPECT_EQ(cuts("暗証番号は1234です\nopen the door", text::japaneseBreaks("暗証番号は1234です\nopen the door")),
+            "暗/証/番/号/は|1234/で/す\n¦open |the |door|");
+}
+
+TEST(LineBreak, HintTextsAtTheWidthOfTheirBox) {
+  // The hint body holds 17 characters a line.
+  EXPECT_EQ(breakLines(kHint, 17, chars),
+            (std::vector<std::string>{"机の左の引き出しを開けるヒントは", "壁に貼られている計算式だ。正しい",
+                                      "計算式はどれだろうか？"}));
+  EXPECT_EQ(breakLines(kPoster, 17, chars), (std::vector<std::string>{"ポスターの後ろは調べただろうか？",
+                                                                      "まだ調べていなければ何度か", "調べてみよう"}));
 }
 
 TEST(LineBreak, StrictRulesWhereAPlainFillWouldBreakThem) {
@@ -79,6 +103,7 @@ TEST(LineBreak, StrictRulesWhereAPlainFillWouldBreakThem) {
     float width;
     std::vector<std::string> want;
   };
+  // Every allowed break taken as a phrase's end: only the rules decide.
   const Case cases[] = {
       {"あいうえお。かき", 5, {"あいうえ", "お。かき"}},  // 。 takes its character along
       {"あいうえお、かき", 5, {"あいうえ", "お、かき"}},
@@ -86,8 +111,53 @@ TEST(LineBreak, StrictRulesWhereAPlainFillWouldBreakThem) {
       {"あいうえちょっと", 5, {"あいうえ", "ちょっと"}},  // small kana ょ and っ
       {"あいうえオッケー", 5, {"あいうえ", "オッケー"}},
       {"合計は12345円", 5, {"合計は", "12345", "円"}},  // the number is not cut
+      {"あいう「鍵」", 4, {"あいう", "「鍵」"}},        // 「 does not end a line
   };
-  for (const Case& c : cases) EXPECT_EQ(breakLines(c.text, c.width, chars), c.want) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(fillLines(c.text, strictJapaneseBreaks(c.text), c.width, chars), c.want) << c.text;
+}
+
+TEST(LineBreak, PhrasesWiderThanTheLine) {
+  // 貼られている does not fit in 5: it alone breaks inside, where the rules
+  // allow; the phrases around it stay whole.
+  EXPECT_EQ(breakLines("壁に貼られている計算式だ。", 5, chars),
+            (std::vector<std::string>{"壁に", "貼られてい", "る", "計算式だ。"}));
+  // A run with no allowed break is cut between characters as a last resort
+  // rather than overflowing the box.
+  EXPECT_EQ(breakLines("abcdefghij", 4, chars), (std::vector<std::string>{"abcd", "efgh", "ij"}));
+}
+
+TEST(LineBreak, NoSingleCharacterAloneOnALastLine) {
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      // か would stand alone: お comes down to it.
+      {"あいうえおか", 5, {"あいうえ", "おか"}},
+      // The same in each paragraph; a paragraph of one line is left alone.
+      {"あいうえおか\nき", 5, {"あいうえ", "おか", "き"}},
+      // The line before is one word: nothing can come down.
+      {"合計は12345円", 5, {"合計は", "12345", "円"}},
+      // Moving い down would leave あ alone in its place.
+      {"あい\nう", 1, {"あ", "い", "う"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fillLines(c.text, strictJapaneseBreaks(c.text), c.width, chars), c.want) << c.text;
+  // With the model's phrases: the whole of 次の comes down to 色.
+  EXPECT_EQ(breakLines("押すたびに　次の色", 8, chars), (std::vector<std::string>{"押すたびに", "次の色"}));
+}
+
+TEST(LineBreak, NewlinesEmptyTextAndNoWrap) {
+  EXPECT_TRUE(breakLines("", 10, chars).empty());
+  EXPECT_EQ(breakLines("はい\nいいえ", 10, chars), (std::vector<std::string>{"はい", "いいえ"}));
+  EXPECT_EQ(breakLines("一\n\n二", 10, chars), (std::vector<std::string>{"一", "", "二"}));
+  EXPECT_EQ(breakLines("一\r\n二\n", 10, chars), (std::vector<std::string>{"一", "二"}));
+  // No width: only newlines break.
+  EXPECT_EQ(breakLines(kPoster, 0, chars), (std::vector<std::string>{kPoster}));
+  // Spaces at a line's end are not kept.
+  EXPECT_EQ(breakLines("open the door", 9, chars), (std::vector<std::string>{"open the", "door"}));
 }
 
 TEST(LineBreak, NumbersStayWhole) {
@@ -101,30 +171,6 @@ TEST(LineBreak, NumbersStayWhole) {
     }
     EXPECT_TRUE(whole && pi) << "width " << width;
   }
-}
-
-TEST(LineBreak, NewlinesEmptyTextNoWrapAndOverlongRuns) {
-  EXPECT_TRUE(breakLines("", 10, chars).empty());
-  EXPECT_EQ(breakLines("はい\nいいえ", 10, chars), (std::vector<std::string>{"はい", "いいえ"}));
-  EXPECT_EQ(breakLines("一\n\n二", 10, chars), (std::vector<std::string>{"一", "", "二"}));
-  // No width: only newlines break.
-  EXPECT_EQ(breakLines(kPoster, 0, chars), (std::vector<std::string>{kPoster}));
-  // A run with no break opportunity is cut between characters as a last
-  // resort rather than overflowing the box.
-  EXPECT_EQ(breakLines("abcdefghij", 4, chars), (std::vector<std::string>{"abcd", "efgh", "ij"}));
-  // Spaces at a line's end are not kept.
-  EXPECT_EQ(breakLines("open the door", 9, chars), (std::vector<std::string>{"open the", "door"}));
-}
-
-// Break positions as the text cut at each of them, for readable failures.
-std::string cuts(const std::string& t, const std::vector<text::BreakAt>& breaks) {
-  std::string out;
-  size_t from = 0;
-  for (auto& b : breaks) {
-    out += t.substr(from, b.pos - from) + (b.hard ? "¦" : "|");
-    from = b.pos;
-  }
-  return out;
 }
 
 // Every text the game can show: the scene's labels and the components'
@@ -166,9 +212,106 @@ std::vector<std::string> gameTexts() {
   return out;
 }
 
-// Both renderers break labels by the engine's own rules, which must find
-// exactly the places ICU finds in every text of the game and in the cases
-// where the two kinds of rule could part.
+// Characters of `s` but the spaces at its end, which a line does not show.
+float shown(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  while (s.size() >= 3 && s.compare(s.size() - 3, 3, "\u3000") == 0) s.resize(s.size() - 3);
+  return chars(s);
+}
+
+// A line of a label as a part of its text: [from, to), and whether a
+// newline ends it.
+struct Placed {
+  size_t from, to;
+  bool hard;
+};
+
+// Finds `lines` in `t` one after the other: only spaces at a line's end and
+// newlines may lie between them.
+std::vector<Placed> place(const std::string& t, const std::vector<std::string>& lines) {
+  std::vector<Placed> out;
+  size_t at = 0;
+  for (const std::string& l : lines) {
+    EXPECT_EQ(t.compare(at, l.size(), l), 0) << "not the text's next part: " << l;
+    Placed p{at, at + l.size(), false};
+    at = p.to;
+    for (;;) {
+      if (at < t.size() && (t[at] == ' ' || t[at] == '\t'))
+        ++at;
+      else if (t.compare(at, 3, "\u3000") == 0)
+        at += 3;
+      else
+        break;
+    }
+    if (t.compare(at, 2, "\r\n") == 0)
+      at += 2, p.hard = true;
+    else if (at < t.size() && (t[at] == '\n' || t[at] == '\r'))
+      ++at, p.hard = true;
+    out.push_back(p);
+  }
+  EXPECT_EQ(at, t.size()) << "text left over";
+  return out;
+}
+
+// Every text of the game at every width from 3 to 30 characters: nothing
+// lost; no line wider than the box but a single character; every line end an
+// allowed break (ICU's) and a phrase's end, except inside a run or a phrase
+// wider than the line by itself; each line filled with as many whole phrases
+// as fit; no single character alone on a last line where the last phrase of
+// the line before could come down to it.
+TEST(LineBreak, EveryGameTextBreaksBetweenPhrases) {
+  const auto texts = gameTexts();
+  ASSERT_GT(texts.size(), 40u);
+  for (const std::string& t : texts) {
+    std::vector<size_t> legal, phrases;
+    for (const auto& b : icuStrictBreaks(t)) legal.push_back(b.pos);
+    for (const auto& b : text::japaneseBreaks(t))
+      if (!b.insidePhrase) phrases.push_back(b.pos);
+    auto has = [](const std::vector<size_t>& v, size_t p) { return std::binary_search(v.begin(), v.end(), p); };
+    // Width of the run between the places of `v` around `p`.
+    auto runAround = [&](const std::vector<size_t>& v, size_t p) {
+      auto to = std::upper_bound(v.begin(), v.end(), p);
+      const size_t from = to == v.begin() ? 0 : *(to - 1) == p && to - 1 != v.begin() ? *(to - 2) : *(to - 1);
+      std::string run = t.substr(from, (to == v.end() ? t.size() : *to) - from);
+      while (!run.empty() && (run.back() == ' ' || run.back() == '\n' || run.back() == '\r')) run.pop_back();
+      return chars(run);
+    };
+    for (float width = 3; width <= 30; ++width) {
+      SCOPED_TRACE(t + " at width " + std::to_string(int(width)));
+      const auto lines = breakLines(t, width, chars);
+      const auto placed = place(t, lines);
+      for (size_t i = 0; i < placed.size(); ++i) {
+        const Placed& l = placed[i];
+        EXPECT_TRUE(chars(lines[i]) <= width || chars(lines[i]) == 1) << lines[i];
+        if (l.hard || i + 1 == placed.size()) continue;
+        const Placed& next = placed[i + 1];
+        const size_t p = next.from;
+        EXPECT_TRUE(has(legal, p) || runAround(legal, p - 1) > width) << "not an allowed break after " << lines[i];
+        EXPECT_TRUE(has(phrases, p) || runAround(phrases, p - 1) > width) << "inside a phrase after " << lines[i];
+        const bool lastOfParagraph = next.hard || i + 2 == placed.size();
+        if (!lastOfParagraph && has(phrases, p)) {
+          const size_t more = *std::upper_bound(phrases.begin(), phrases.end(), p);
+          if (more <= next.to) {
+            EXPECT_GT(chars(t.substr(l.from, more - l.from)), width) << lines[i] << " has room";
+          }
+        }
+        if (lastOfParagraph && chars(lines[i + 1]) == 1) {
+          // The last phrase of this line, with the lone character after it.
+          auto q = std::lower_bound(phrases.begin(), phrases.end(), p);
+          const bool canMove = q != phrases.begin() && *(q - 1) > l.from &&
+                               shown(t.substr(l.from, *(q - 1) - l.from)) > 1 &&
+                               chars(t.substr(*(q - 1), next.to - *(q - 1))) <= width;
+          EXPECT_FALSE(canMove) << lines[i + 1] << " alone after " << lines[i];
+        }
+      }
+    }
+  }
+}
+
+// Both renderers break labels by the engine's own rules, whose allowed breaks
+// must be exactly the places ICU finds in every text of the game and in the
+// cases where the two kinds of rule could part; phrase ends are taken only
+// among them.
 TEST(LineBreak, OwnRulesAgreeWithIcuOnEveryGameText) {
   auto texts = gameTexts();
   ASSERT_GT(texts.size(), 40u);
