@@ -8,7 +8,7 @@
 set -euo pipefail
 
 web_packages=(
-  cmake ninja-build nlohmann-json3-dev emscripten nodejs
+  cmake ninja-build nlohmann-json3-dev emscripten nodejs python3
   # The font subset (WOFF2) and the icons.
   fonts-noto-cjk fonttools python3-brotli librsvg2-bin
 )
@@ -18,6 +18,8 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev libicu-dev libfontconfig-dev libx11-dev libxxhash-dev
   # PNG icons drawn from the SVG at build time.
   librsvg2-bin
+  # BudouX's phrase model becomes a C++ table at build time.
+  python3
   fonts-noto-cjk fonts-vlgothic xdg-utils
   # The release preset configures the tests too, so GoogleTest is needed to build at all.
   libgtest-dev libgmock-dev

@@ -18,7 +18,7 @@ namespace eng::text {
 
 class LabelLayouts {
  public:
-  // How lines are broken (the engine's rules, or ICU's on the desktop).
+  // How lines are broken (`breakLines` in both renderers).
   using Breaker = std::vector<std::string> (*)(const std::string& utf8, float width, const MeasureFn& measure);
   // Width in pixels of a line drawn `px` pixels per em.
   using MeasurePx = std::function<float(const std::string& line, int px)>;

@@ -136,6 +136,11 @@ def main():
         shutil.copyfile(PAGE / name, out / name)
     subset_font(out, module / "font-cache")
     icons(out)
+    # The line breaking's phrase model is compiled into the module: its
+    # licence and notice go with it.
+    (out / "licenses" / "budoux").mkdir(parents=True)
+    for name in ("LICENSE", "NOTICE"):
+        shutil.copyfile(ROOT / "platform" / "text" / "budoux" / name, out / "licenses" / "budoux" / name)
 
     # The service worker lists every file (by address relative to itself,
     # so the folder can be served under any path) and is named after their
