@@ -47,7 +47,7 @@ std::string cutAt(const std::string& utf8, const std::vector<size_t>& at) {
 
 // The phrases as BudouX's own parser gives them for the same model: any
 // feature read at the wrong offset moves some of these boundaries.
-TEST(Phrases, AsTheModelSegmentsThem) {
+TEST(LineBreak, PhrasesAsTheModelSegmentsThem) {
   const char* const want[] = {
       "机の|左の|引き出しを|開ける|ヒントは|壁に|貼られている|計算式だ。|正しい|計算式は|どれだろうか？",
       "ポスターの|後ろは|調べただろうか？|まだ|調べていなければ|何度か|調べてみよう",
