@@ -138,6 +138,7 @@ std::vector<std::string> fillLines(const std::string& s, const std::vector<Break
 
   size_t first = 0;  // the paragraph's first break
   size_t paraStart = 0;
+  // Paragraph by paragraph; a newline at the text's end starts none.
   while (first < breaks.size()) {
     size_t last = first;  // its hard break, or the text's end
     while (last + 1 < breaks.size() && !breaks[last].hard) ++last;
@@ -200,7 +201,6 @@ std::vector<std::string> fillLines(const std::string& s, const std::vector<Break
     first = last + 1;
     paraStart = breaks[last].pos;
   }
-  // The text's last newline ends its last line; it does not start another.
   for (const Span& l : spans) lines.push_back(sub(l.from, trimEnd(s, l.from, l.to)));
   return lines;
 }

@@ -268,13 +268,14 @@ TEST(LineBreak, EveryGameTextBreaksBetweenPhrases) {
     for (const auto& b : text::japaneseBreaks(t))
       if (!b.insidePhrase) phrases.push_back(b.pos);
     auto has = [](const std::vector<size_t>& v, size_t p) { return std::binary_search(v.begin(), v.end(), p); };
-    // Width of the run between the places of `v` around `p`.
+    // Width of the run from the last place of `v` before `p` to the first
+    // one after it.
     auto runAround = [&](const std::vector<size_t>& v, size_t p) {
       auto to = std::upper_bound(v.begin(), v.end(), p);
-      const size_t from = to == v.begin() ? 0 : *(to - 1) == p && to - 1 != v.begin() ? *(to - 2) : *(to - 1);
+      const size_t from = to == v.begin() ? 0 : *(to - 1);
       std::string run = t.substr(from, (to == v.end() ? t.size() : *to) - from);
-      while (!run.empty() && (run.back() == ' ' || run.back() == '\n' || run.back() == '\r')) run.pop_back();
-      return chars(run);
+      while (!run.empty() && (run.back() == '\n' || run.back() == '\r')) run.pop_back();
+      return shown(run);
     };
     for (float width = 3; width <= 30; ++width) {
       SCOPED_TRACE(t + " at width " + std::to_string(int(width)));
@@ -286,8 +287,8 @@ TEST(LineBreak, EveryGameTextBreaksBetweenPhrases) {
         if (l.hard || i + 1 == placed.size()) continue;
         const Placed& next = placed[i + 1];
         const size_t p = next.from;
-        EXPECT_TRUE(has(legal, p) || runAround(legal, p - 1) > width) << "not an allowed break after " << lines[i];
-        EXPECT_TRUE(has(phrases, p) || runAround(phrases, p - 1) > width) << "inside a phrase after " << lines[i];
+        EXPECT_TRUE(has(legal, p) || runAround(legal, p) > width) << "not an allowed break after " << lines[i];
+        EXPECT_TRUE(has(phrases, p) || runAround(phrases, p) > width) << "inside a phrase after " << lines[i];
         const bool lastOfParagraph = next.hard || i + 2 == placed.size();
         if (!lastOfParagraph && has(phrases, p)) {
           const size_t more = *std::upper_bound(phrases.begin(), phrases.end(), p);
