@@ -223,7 +223,9 @@ TEST_F(Places, SettingsThatCannotBeReadWholeAreLeftAsTheyAre) {
     EXPECT_EQ(warning.find(path), 0u) << warning;
     EXPECT_NE(warning.find(why), std::string::npos) << warning;
     EXPECT_NE(warning.find("left as it is"), std::string::npos) << warning;
-    if (tryWrite) EXPECT_FALSE(writeSettings(path, f, Settings{600, 1000, true, true}, error));
+    if (tryWrite) {
+      EXPECT_FALSE(writeSettings(path, f, Settings{600, 1000, true, true}, error));
+    }
   };
 
   // A pipe with no writer: a blocking open would never return.
