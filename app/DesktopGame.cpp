@@ -82,7 +82,8 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
   if (opt.script.empty()) {
     const std::string path = settingsPath();
     std::string warning;
-    const Settings s = readSettings(path, warning);
+    const SettingsFile file = readSettings(path, warning);
+    const Settings& s = file.values;
     if (!warning.empty()) std::cerr << "vornick: " << warning << '\n';
     if (!opt.windowGiven && s.windowWidth > 0) {
       d.windowWidth = s.windowWidth;
@@ -90,10 +91,13 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
     }
     d.fullscreen = s.fullscreen;
     d.mute = opt.mute || s.mute;
-    d.remember = [path](int w, int h, bool fullscreen, bool muted) {
-      std::string error;
-      if (!writeSettings(path, Settings{w, h, fullscreen, muted}, error)) std::cerr << "vornick: " << error << '\n';
-    };
+    // Something at the path that could not be read is left as it is.
+    if (file.writable)
+      d.remember = [path, file](int w, int h, bool fullscreen, bool muted) {
+        std::string error;
+        if (!writeSettings(path, file, Settings{w, h, fullscreen, muted}, error))
+          std::cerr << "vornick: " << error << '\n';
+      };
   }
 
   // Declared first so that the window closes last, after the sound device.

@@ -103,6 +103,15 @@ TEST_F(EngineFixture, RoutineRunsItsFirstStepAtOnceAndEachWaitLastsAFrame) {
   EXPECT_EQ(engine.scheduler().runningRoutines(), 0u);
 }
 
+TEST_F(EngineFixture, CallsDueInTheSameFrameRunEarliestFirstThenInTheOrderMade) {
+  std::vector<std::string> order;
+  for (const char* name : {"a", "b", "c"}) engine.scheduler().delay(0.05, [&order, name] { order.push_back(name); });
+  engine.scheduler().delay(0.03, [&order] { order.push_back("early"); });
+  engine.scheduler().delay(0.05, [&order] { order.push_back("d"); });
+  engine.frame(0.1);  // all five fall due in this one frame
+  EXPECT_EQ(order, (std::vector<std::string>{"early", "a", "b", "c", "d"}));
+}
+
 TEST_F(EngineFixture, AZeroDelayCallMadeInAFrameRunsInTheNextOne) {
   probe->invoke(&Probe::Relay, 0.05);
   frames(5);
@@ -146,13 +155,36 @@ TEST_F(EngineFixture, TweensEaseToTheirTargetAndSequencesHandOnUnusedTime) {
   EXPECT_TRUE(engine.tweens().idle());
 }
 
-TEST(Easing, CurvesRunFromZeroToOne) {
-  for (Ease e : {Ease::OutQuad, Ease::OutCirc, Ease::InOutQuart, Ease::Linear}) {
-    EXPECT_NEAR(applyEase(e, 0), 0, 1e-6);
-    EXPECT_NEAR(applyEase(e, 1), 1, 1e-6);
-  }
-  EXPECT_GT(ease::outCirc(0.5f), ease::outQuad(0.5f));
-  EXPECT_NEAR(ease::inOutQuart(0.5f), 0.5f, 1e-6);
+// Each curve against values worked out by hand from its formula, at the ends
+// and inside, through the same dispatch the tweens use.
+TEST(Easing, EachCurveHasItsOwnShapeInside) {
+  struct Case {
+    Ease ease;
+    float t, value;
+  };
+  const Case cases[] = {
+      // Out-quad, 1 - (1 - t)^2: the default.
+      {Ease::OutQuad, 0, 0},
+      {Ease::OutQuad, 0.25f, 0.4375f},
+      {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::OutQuad, 1, 1},
+      // Out-circ, sqrt(1 - (t - 1)^2).
+      {Ease::OutCirc, 0, 0},
+      {Ease::OutCirc, 0.2f, 0.6f},
+      {Ease::OutCirc, 0.5f, 0.8660254f},
+      {Ease::OutCirc, 1, 1},
+      // In-out-quart: 8t^4 in the first half, 1 - (2 - 2t)^4 / 2 in the second.
+      {Ease::InOutQuart, 0, 0},
+      {Ease::InOutQuart, 0.25f, 0.03125f},
+      {Ease::InOutQuart, 0.5f, 0.5f},
+      {Ease::InOutQuart, 0.75f, 0.96875f},
+      {Ease::InOutQuart, 0.9f, 0.9992f},
+      {Ease::InOutQuart, 1, 1},
+      {Ease::Linear, 0.3f, 0.3f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(applyEase(c.ease, c.t), c.value, 1e-5) << int(c.ease) << " at " << c.t;
+  EXPECT_NEAR(ease::inQuad(0.25f), 0.0625f, 1e-6);
+  EXPECT_EQ(TweenSpec{}.ease, Ease::OutQuad);
 }
 
 TEST_F(EngineFixture, TapsGoToTheTopmostVisibleButtonOrAreSwallowedByAnOverlay) {
@@ -179,15 +211,39 @@ TEST_F(EngineFixture, TapsGoToTheTopmostVisibleButtonOrAreSwallowedByAnOverlay) 
   EXPECT_EQ(engine.hitTest({450 + 150, 800}), nullptr);
 }
 
-TEST_F(EngineFixture, AReleaseOffThePressedButtonIsNoTap) {
+// A tap is a press and a release on the same button. A release elsewhere
+// ends the press (the pressed button hears its release) and taps nothing:
+// not the pressed button, and not another button under the finger, which
+// hears neither a release nor a tap.
+TEST_F(EngineFixture, AReleaseOffThePressedButtonTapsNothing) {
   Object& a = button("a", {0, 0, 0}, {100, 100});
-  Object& target = engine.scene().create("target", nullptr);
-  a.button->onTap.push_back({Binding::Kind::Hide, nullptr, "", Binding::Arg::None, 0, &target});
-  engine.press({450, 800});
-  engine.release({450 + 300, 800});
-  EXPECT_TRUE(target.shown());
+  Object& b = button("b", {300, 0, 0}, {100, 100});
+  Object& log = engine.scene().create("log", nullptr);
+  auto record = [&](Object& o, std::vector<Binding>& list, const std::string& what) {
+    Object& marker = engine.scene().create(o.name() + "-" + what, &log);
+    marker.hide();
+    list.push_back({Binding::Kind::Show, nullptr, "", Binding::Arg::None, 0, &marker});
+    return &marker;
+  };
+  Object* aTap = record(a, a.button->onTap, "tap");
+  Object* aRelease = record(a, a.button->onRelease, "release");
+  Object* bTap = record(b, b.button->onTap, "tap");
+  Object* bRelease = record(b, b.button->onRelease, "release");
+  Object* bPress = record(b, b.button->onPress, "press");
+
+  for (const Vec2 off : {Vec2{450 + 300, 800}, Vec2{450 + 200, 800}}) {  // on b, then on empty space
+    for (Object* m : {aTap, aRelease, bTap, bRelease, bPress}) m->hide();
+    engine.press({450, 800});
+    engine.release(off);
+    EXPECT_TRUE(aRelease->shown());
+    EXPECT_FALSE(aTap->shown());
+    EXPECT_FALSE(bTap->shown());
+    EXPECT_FALSE(bRelease->shown());
+    EXPECT_FALSE(bPress->shown());
+  }
   engine.tap({450, 800});
-  EXPECT_FALSE(target.shown());
+  EXPECT_TRUE(aTap->shown());
+  EXPECT_FALSE(bTap->shown());
 }
 
 TEST(Store, AReadAfterAnUnsavedOverwriteGivesTheNewValue) {

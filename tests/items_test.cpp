@@ -47,6 +47,26 @@ const std::vector<std::string> kToIronDoor = {"ArrowRight", "Room1_Panel_1_Hole_
 // The store that has the iron door open with the keyhole behind the poster.
 const Saved kKeyholeOpen = {{"EventPoster", 1}, {"EventKeyHole", 1}};
 
+// The picture rises from below the screen to the centre over 0.4 s with
+// in-out-quart easing: slow at first, fast in the middle, slow at the end.
+TEST(Items, TheCloseUpPictureSlidesUpOnItsCurve) {
+  GameHarness g;
+  g.newGame();
+  g.run("tap Room1_Panel_0_cage_Button");
+  g.run("tap Item_greenStone");
+  const auto y = [&] { return g.object("Large_ObjGreen")["pos"][1].get<double>(); };
+  EXPECT_NEAR(y(), -1000, 1e-3);
+  // 1000 units times 8t^4 at t = 1/4, and 1 - (2 - 2t)^4 / 2 at t = 3/4.
+  g.run("wait 0.1");
+  EXPECT_NEAR(y(), -1000 + 31.25, 0.5);
+  g.run("wait 0.1");
+  EXPECT_NEAR(y(), -500, 0.5);
+  g.run("wait 0.1");
+  EXPECT_NEAR(y(), -31.25, 0.5);
+  g.run("wait 0.1");
+  EXPECT_EQ(y(), 0);
+}
+
 TEST(Items, PickUpOpensTheCloseUpSavesAndIsTakenOnce) {
   GameHarness g;
   g.newGame();

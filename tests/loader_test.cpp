@@ -51,6 +51,13 @@ struct Torch : Component {
   }
 };
 
+// Reaches a Lamp through the fixed name of its object, as the view
+// controller reaches the locks.
+struct Keeper : Component {
+  Lamp* lamp = nullptr;
+  static void describe(Describer<Keeper>& d) { d.lookup<Lamp>("lampPost", "Lamp", &Keeper::lamp); }
+};
+
 struct LoaderFixture : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("vornick-loader-" + std::to_string(::getpid()) + "-" +
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -67,6 +74,7 @@ struct LoaderFixture : ::testing::Test {
         << R"({"design": [900, 1600], "clips": ["Audio/clips.json"], "files": ["a.json"]})";
     registry.add<Lamp>("Lamp");
     registry.add<Torch>("Torch");
+    registry.add<Keeper>("Keeper");
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -301,6 +309,9 @@ TEST(AuthoredScene, APartAComponentUsesCannotBeLeftOut) {
       {"ViewStrip", "sounds", "strip.json: objects[0] \"ViewStrip\".components[0] PanelChanger: PanelChanger plays 7"},
       {"ItemBox", "sounds", "ItemBox plays 11 sound sources of its own object"},
       {"CircleBoxMan", "sounds", "CircleBox plays 3 sound sources"},
+      // What starting over resets: refused at load, not when Start is tapped.
+      {"KeyHoleMan", "components", "PanelChanger needs the KeyHole component of \"KeyHoleMan\""},
+      {"Item_Battery", "components", "PanelChanger needs the item component of \"Item_Battery\""},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir);
@@ -331,6 +342,33 @@ TEST(AuthoredScene, APartAComponentUsesCannotBeLeftOut) {
     EXPECT_NE(err.find(c.expected), std::string::npos) << c.object << "\n  gave: " << err;
   }
   fs::remove_all(dir);
+}
+
+// A component found by its object's name is found at load, shown or not;
+// a missing one is a scene error there, not a failure when it is first used.
+TEST_F(LoaderFixture, AComponentReachedByNameIsFoundAtLoadOrTheSceneIsRefused) {
+  const std::string keeper = R"({"name": "keeper", "components": [{"type": "Keeper"}]})";
+  const std::string lamp = R"("components": [{"type": "Lamp", "fields": {"target": "lampPost"}}])";
+  Engine* e = nullptr;
+  ASSERT_EQ(load("[" + keeper + R"(, {"name": "lampPost", "shown": false, )" + lamp + "}]", &e), "");
+  EXPECT_EQ(e->scene().get("keeper")->get<Keeper>()->lamp, e->scene().get("lampPost")->get<Lamp>());
+
+  struct Case {
+    std::string other;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"name": "lampPst", )" + lamp + "}",
+       "a.json: objects[0] \"keeper\".components[0] Keeper: Keeper needs the object \"lampPost\" with its Lamp "
+       "component, and the scene has no object of that name"},
+      {R"({"name": "lampPost", "components": [{"type": "Torch", "fields": {"glass": "lampPost"}}]})",
+       "a.json: objects[0] \"keeper\".components[0] Keeper: Keeper needs the Lamp component of \"lampPost\", and "
+       "that object has none"},
+  };
+  for (const Case& c : cases) {
+    const std::string err = load("[" + keeper + ", " + c.other + "]");
+    EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+  }
 }
 
 TEST_F(LoaderFixture, AllErrorsOfAFileAreListedAtOnce) {

@@ -24,8 +24,11 @@ TEST(Title, ImagesFadeInStepByStepAndTheTitleSlidesIntoPlace) {
   GameHarness g;
   EXPECT_FLOAT_EQ(alpha(g, "TitleImage"), 0);  // untouched for its first 0.2 s
   EXPECT_NEAR(alpha(g, "TitleImageBlack"), 0.01, 1e-6);
+  const float startY = position(g, "TitleImage")[1];
   g.run("wait 0.2");
   EXPECT_NEAR(alpha(g, "TitleImage"), 0.05, 1e-6);
+  // Out-circ: a fifth of the time covers sqrt(1 - 0.8^2) = 0.6 of the way.
+  EXPECT_NEAR(position(g, "TitleImage")[1], startY + (158 - startY) * 0.6f, 0.05);
   g.run("wait 0.5");
   EXPECT_NEAR(alpha(g, "TitleImage"), 0.30, 1e-5);
   g.run("wait 0.3");  // the slide takes 1 s

@@ -201,6 +201,17 @@ void PanelChanger::describe(eng::Describer<PanelChanger>& d) {
       .state("start_flug", &C::start_flug)
       .state("poster_flg", &C::poster_flg);
 
+  // Continue and starting over reach these by their objects' names; they are
+  // found when the scene loads, so a scene without one is refused there.
+  d.lookup<game::ItemBox>("ItemBox", "ItemBox", &C::itemBox_)
+      .lookup<CircleBox>("CircleBoxMan", "CircleBox", &C::circleBox_)
+      .lookup<KeyHole>("KeyHoleMan", "KeyHole", &C::keyHole_)
+      .lookup<DeskLeftKey>("Room1_Panel_1_DeskLeft_large", "DeskLeftKey", &C::deskLeft_)
+      .lookup<DeskRightKey>("Room1_Panel_1_DeskRight_large", "DeskRightKey", &C::deskRight_)
+      .lookup<wallbox_man>("wallbox_man", "wallbox_man", &C::wallBox_);
+  for (size_t i = 0; i < kFieldItemNames.size(); ++i)
+    d.lookup<item>(kFieldItemNames[i], "item", [i](C& p) -> item*& { return p.fieldItems_[i]; });
+
   d.handler("OnStartButton", &C::OnStartButton)
       .handler("OnContinueButton", &C::OnContinueButton)
       .handler("Button_Reset_Yes_Button", &C::Button_Reset_Yes_Button)
@@ -566,8 +577,8 @@ void PanelChanger::OnClearReviewButton() {
 // ---- Saved progress ----
 
 void PanelChanger::restoreSavedWorld() {
-  // The inventory first: the bar was shown just before, so the look-up finds it.
-  lookUp<game::ItemBox>("ItemBox").OnLoadItem();
+  // The inventory first (the bar was shown just before).
+  itemBox_->OnLoadItem();
   struct Step {
     const char* key;
     int value;
@@ -617,23 +628,21 @@ void PanelChanger::restoreSavedWorld() {
 void PanelChanger::resetOtherComponents() {
   log("アイテムボックスのイニシャライズを行います");
   show(ItemBox);
-  lookUp<game::ItemBox>("ItemBox").OnInitialize_ItemBox();
+  itemBox_->OnInitialize_ItemBox();
   hide(ItemBox);
-  // Shown for the look-ups below (they find only visible objects), hidden after.
+  // Shown while the components on and under them are reset, hidden after.
   const std::initializer_list<Object*> containers = {
       Room1_Panel_1_DeskLeft_large,  Room1_Panel_1_DeskLeft_Open,     Room1_Panel_1_DeskCenter_open3,
       Room1_Panel_1_DeskRight_large, Room1_Panel_1_DeskRight_Open,    Room1_Panel_3_Box_open2,
       Room2_Panel0_box_large_open,   Room2_Panel1_wallbox_large_open, Room2_Panel3_Pipe_large,
       Room2_Panel3_Pipe_Open2,       Room1_Panel_1_HoleIron_large};
   for (Object* o : containers) show(o);
-  for (const char* name : {"Item_greenStone", "Item_key", "Item_driver", "Item_spana", "Item_totte", "Item_RedStone",
-                           "Item_Battery", "Item_blueStone"})
-    lookUp<game::item>(name).OnInitial_Item();
-  lookUp<CircleBox>("CircleBoxMan").OnInitialCircleBox();
-  lookUp<KeyHole>("KeyHoleMan").OnInitialKeyHole();
-  lookUp<DeskLeftKey>("Room1_Panel_1_DeskLeft_large").OnInitializeDeskLeft();
-  lookUp<DeskRightKey>("Room1_Panel_1_DeskRight_large").OnInitializeDeskRight();
-  lookUp<wallbox_man>("wallbox_man").OnInitialize_wallbox();
+  for (item* i : fieldItems_) i->OnInitial_Item();
+  circleBox_->OnInitialCircleBox();
+  keyHole_->OnInitialKeyHole();
+  deskLeft_->OnInitializeDeskLeft();
+  deskRight_->OnInitializeDeskRight();
+  wallBox_->OnInitialize_wallbox();
   for (Object* o : containers) hide(o);
 }
 

@@ -4,14 +4,22 @@
 // between the rooms, the home dialog and the ending screen, and the restore
 // and reset of its part of the world.
 
+#include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Common/GameComponent.h"
 
 namespace game {
+
+class ItemBox;
+class item;
+class CircleBox;
+class KeyHole;
+class DeskLeftKey;
+class DeskRightKey;
+class wallbox_man;
 
 class PanelChanger : public GameComponent {
  public:
@@ -145,18 +153,19 @@ class PanelChanger : public GameComponent {
   // components when starting over.
   void restoreSavedWorld();
   void resetOtherComponents();
-  // The component of type T on the visible object `name`. The scene is built
-  // so that every object looked up here is visible at that moment; anything
-  // else is a fault of the scene, reported as such.
-  template <class T>
-  T& lookUp(const char* name) {
-    Object* o = engine().scene().findVisible(name);
-    T* c = o ? o->get<T>() : nullptr;
-    if (!c)
-      throw std::logic_error(std::string("the scene has no visible object \"") + name +
-                             "\" with the component it needs");
-    return *c;
-  }
+  // The components that Continue and starting over reach by their objects'
+  // names, in the order the reset goes through the field items; the loader
+  // sets them from describe().
+  static constexpr std::array<const char*, 8> kFieldItemNames = {"Item_greenStone", "Item_key",      "Item_driver",
+                                                                 "Item_spana",      "Item_totte",    "Item_RedStone",
+                                                                 "Item_Battery",    "Item_blueStone"};
+  game::ItemBox* itemBox_ = nullptr;
+  std::array<item*, kFieldItemNames.size()> fieldItems_{};
+  CircleBox* circleBox_ = nullptr;
+  KeyHole* keyHole_ = nullptr;
+  DeskLeftKey* deskLeft_ = nullptr;
+  DeskRightKey* deskRight_ = nullptr;
+  wallbox_man* wallBox_ = nullptr;
 
   // The close-ups of one room view (or of the desk), each with the handler
   // that opens it and its sound. Opening one hides the others of its view

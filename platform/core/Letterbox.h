@@ -28,6 +28,12 @@ struct Letterbox {
   // Output pixels to screen design units (origin top-left, y down).
   Vec2 toDesign(Vec2 px) const { return {(px.x - offsetX) / scale, (px.y - offsetY) / scale}; }
   Vec2 toPixels(Vec2 design) const { return {offsetX + design.x * scale, offsetY + design.y * scale}; }
+  // A point of a window measured in points (windowW×windowH of them) whose
+  // output is pixelW×pixelH pixels, to screen design units. On a high-density
+  // window there are more pixels than points, so the point is scaled first.
+  Vec2 windowPointToDesign(Vec2 point, int windowW, int windowH, int pixelW, int pixelH) const {
+    return toDesign({point.x * pixelW / std::max(1, windowW), point.y * pixelH / std::max(1, windowH)});
+  }
   // World (origin at the screen centre, y up) to output pixels.
   Affine pixelsFromWorld() const {
     return {scale, 0, 0, -scale, offsetX + designWidth / 2 * scale, offsetY + designHeight / 2 * scale};

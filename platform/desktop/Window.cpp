@@ -250,7 +250,7 @@ Vec2 Window::windowToDesign(float x, float y) const {
   SDL_GetWindowSize(window_, &ww, &wh);
   outputSize(ow, oh);
   if (!scene_) return {};
-  return scene_->letterbox().toDesign({x * ow / std::max(1, ww), y * oh / std::max(1, wh)});
+  return scene_->letterbox().windowPointToDesign({x, y}, ww, wh, ow, oh);
 }
 
 void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {

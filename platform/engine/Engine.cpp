@@ -53,6 +53,22 @@ bool Engine::anyUpdating() const {
   return false;
 }
 
+// One frame, in this order; the front-end has delivered the frame's input
+// (taps arrive between frames) before it calls this, and draws after it:
+//   1. the clock advances by dt;
+//   2. per-frame updates of game components on visible objects, in tree order;
+//   3. delayed calls that are due, earliest first, ties in the order they were
+//      made; a call made during a frame runs in a later one, even with no delay;
+//   4. timed routines that are due, in the order they were started; a routine
+//      awaiting another goes on in the frame the inner one ends;
+//   5. tweens step by dt;
+//   6. copies take their originals' rotation and tint (Scene::updateCopies);
+//   7. the status line is written on kStatusObject, shown or hidden.
+// Input comes first so that a tap's effects show in the same frame; delayed
+// calls run before routines so that a chain step and a fade step due at the
+// same time always interleave the same way; copies and the status line come
+// last so that the drawing sees the frame's final state (start() and every
+// tap end with these two steps as well).
 void Engine::frame(double dt) {
   scheduler_.advance(dt);
   for (Component* c : components())

@@ -2,17 +2,8 @@
 // The engine: one scene with its clock, tweens and services, run frame by
 // frame by a front-end (the desktop window or the headless driver).
 //
-// One frame, in this order:
-//   1. the clock advances by dt (the front-end has delivered input before);
-//   2. per-frame updates of game components on visible objects, in tree order;
-//   3. delayed calls that are due, earliest first;
-//   4. timed routines that are due, in the order they were started;
-//   5. tweens step by dt;
-//   6. copies take their originals' rotation and tint (Scene::updateCopies);
-//   7. the front-end draws.
-// Input comes first so that a tap's effects show in the same frame; delayed
-// calls run before routines so that a chain step and a fade step due at the
-// same time always interleave the same way.
+// The steps of one frame and their order are written once, beside
+// Engine::frame in Engine.cpp.
 //
 // Drawing order is the scene's tree order (parents before their children,
 // siblings as authored): later objects are drawn over earlier ones. A tap goes

@@ -522,6 +522,19 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
       error(p.file, where + ".fields." + f.name,
             "object \"" + o->name() + "\" has no label, and " + t.name + " writes text on it");
   }
+  // The components it reaches by their objects' names, whether shown or not.
+  for (const LookupInfo& l : t.lookups) {
+    const Object* o = engine_.scene().get(l.object);
+    bool found = false;
+    for (size_t i = 0; o && !found && i < o->components.size(); ++i) found = l.bind(comp, *o->components[i]);
+    if (!o)
+      error(p.file, where,
+            t.name + " needs the object \"" + l.object + "\" with its " + l.type +
+                " component, and the scene has no object of that name");
+    else if (!found)
+      error(p.file, where,
+            t.name + " needs the " + l.type + " component of \"" + l.object + "\", and that object has none");
+  }
   if (static_cast<int>(p.object->sounds.size()) < t.ownSounds)
     error(p.file, where,
           t.name + " plays " + std::to_string(t.ownSounds) + " sound sources of its own object, and \"" +

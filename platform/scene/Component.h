@@ -80,9 +80,20 @@ struct MethodInfo {
   }
 };
 
+// A component that another one reaches through the name of its object, a
+// name fixed in the code rather than set by the scene. The loader finds it
+// when the scene is loaded, so a scene without it is refused there.
+struct LookupInfo {
+  std::string object;  // the object's name
+  std::string type;    // the component type it must carry
+  // Keeps `candidate` in `self` when it is of the type; false otherwise.
+  std::function<bool(Component& self, Component& candidate)> bind;
+};
+
 struct TypeInfo {
   std::string name;
   std::vector<FieldInfo> fields;
+  std::vector<LookupInfo> lookups;
   std::vector<MethodInfo> methods;
   std::function<std::unique_ptr<Component>()> create;
   // How many sound sources of its own object the component takes and plays.
@@ -191,6 +202,23 @@ class Describer {
   // The component takes the first `n` sound sources of its own object.
   Describer& ownSounds(int n) {
     t_.ownSounds = n;
+    return *this;
+  }
+
+  // The component of type T (registered as `type`) on the object named
+  // `object`, found by the loader and kept in the member `m`, or in the
+  // pointer that `slot` gives.
+  template <class T>
+  Describer& lookup(const char* object, const char* type, T* C::*m) {
+    return lookup<T>(object, type, [m](C& c) -> T*& { return c.*m; });
+  }
+  template <class T, class Slot>
+  Describer& lookup(const char* object, const char* type, Slot slot) {
+    t_.lookups.push_back({object, type, [slot](Component& self, Component& candidate) {
+                            T* found = dynamic_cast<T*>(&candidate);
+                            if (found) slot(static_cast<C&>(self)) = found;
+                            return found != nullptr;
+                          }});
     return *this;
   }
 

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "GameData.h"
@@ -115,40 +121,154 @@ TEST_F(Places, DataBesideTheBinaryThenThePrefixThenTheEnvironment) {
   EXPECT_EQ(findGameData("", p, error), p.sourceData);
 }
 
-TEST_F(Places, SettingsRoundTripAndABrokenFileIsIgnoredWithItsLine) {
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Places, SettingsRoundTripAndABadLineIsSkippedWithItsLine) {
   const std::string path = (root / "config/vornick/settings").string();
   std::string warning;
-  Settings s = readSettings(path, warning);  // missing: defaults, silently
-  EXPECT_EQ(s.windowWidth, 0);
+  SettingsFile f = readSettings(path, warning);  // missing: defaults, silently
+  EXPECT_EQ(f.values.windowWidth, 0);
+  EXPECT_TRUE(f.writable);
   EXPECT_EQ(warning, "");
 
   std::string error;
-  ASSERT_TRUE(writeSettings(path, Settings{600, 1000, true, true}, error)) << error;
-  s = readSettings(path, warning);
+  ASSERT_TRUE(writeSettings(path, f, Settings{600, 1000, true, true}, error)) << error;
+  f = readSettings(path, warning);
   EXPECT_EQ(warning, "");
-  EXPECT_EQ(s.windowWidth, 600);
-  EXPECT_EQ(s.windowHeight, 1000);
-  EXPECT_TRUE(s.fullscreen);
-  EXPECT_TRUE(s.mute);
+  EXPECT_EQ(f.values.windowWidth, 600);
+  EXPECT_EQ(f.values.windowHeight, 1000);
+  EXPECT_TRUE(f.values.fullscreen);
+  EXPECT_TRUE(f.values.mute);
 
+  // Each bad line is named and skipped; the good lines around it are used.
   struct Case {
     const char* text;
     const char* warning;
+    int width;
+    bool mute;
   };
   const Case broken[] = {
-      {"window = 600x1000\nmute = yes\n", ", line 2: mute must be 0 or 1, not \"yes\""},
-      {"# ok\nwindow = 10x10\n", ", line 2: window must be WIDTHxHEIGHT"},
-      {"volume = 3\n", ", line 1: unknown setting \"volume\""},
-      {"\x89PNG\x01\x02", ", line 1: expected \"key = value\""},
+      {"window = 600x1000\nmute = yes\n", ", line 2: mute must be 0 or 1, not \"yes\"", 600, false},
+      {"# ok\nwindow = 10x10\nmute = 1\n", ", line 2: window must be WIDTHxHEIGHT", 0, true},
+      {"volume = 3\nmute = 1\n", ", line 1: unknown setting \"volume\"", 0, true},
+      {"\x89PNG\x01\x02\nwindow = 700x1200", ", line 1: expected \"key = value\", not \"?PNG??\"", 700, false},
+      {"a\nb\nmute = 1\nc\n", ", line 1: expected \"key = value\", not \"a\" (and 2 more lines", 0, true},
   };
   for (const Case& c : broken) {
     std::ofstream(path, std::ios::trunc) << c.text;
-    s = readSettings(path, warning);
+    f = readSettings(path, warning);
     EXPECT_EQ(warning.rfind(path, 0), 0u) << warning;
     EXPECT_NE(warning.find(c.warning), std::string::npos) << warning;
-    EXPECT_EQ(s.windowWidth, 0);  // nothing of a broken file is used
-    EXPECT_FALSE(s.mute);
+    EXPECT_EQ(f.values.windowWidth, c.width) << c.text;
+    EXPECT_EQ(f.values.mute, c.mute) << c.text;
+    EXPECT_TRUE(f.writable);
   }
+
+  // A huge bad line is quoted by a short piece only, cut between characters.
+  std::string line;
+  for (int i = 0; i < 20000; ++i) line += "窓";
+  std::ofstream(path, std::ios::trunc) << line << '\n';
+  f = readSettings(path, warning);
+  EXPECT_LT(warning.size(), path.size() + 200) << warning.size();
+  EXPECT_NE(warning.find("not \"窓窓窓"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("窓…\""), std::string::npos) << warning;
+}
+
+// Writing back keeps everything the game does not own, in place: comments,
+// settings it does not know and lines it could not read. Its own lines take
+// the new values where they stood.
+TEST_F(Places, WritingBackKeepsTheLinesTheGameDoesNotOwn) {
+  const std::string path = (root / "config/vornick/settings").string();
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path) << "# mine\nvolume = 3\nmute = loud\nwindow = 600x1000\nfullscreen = 1\n"
+                         "garbage line\nmute = 0\n";
+  std::string warning, error;
+  const SettingsFile f = readSettings(path, warning);
+  EXPECT_EQ(f.values.windowWidth, 600);
+  EXPECT_TRUE(f.values.fullscreen);
+  ASSERT_TRUE(writeSettings(path, f, Settings{720, 1280, false, true}, error)) << error;
+  EXPECT_EQ(bytesOf(path), "# mine\nvolume = 3\nmute = 1\nwindow = 720x1280\nfullscreen = 0\ngarbage line\n");
+
+  // A link to a regular file is read, and written through: it stays a link.
+  const fs::path real = root / "dotfiles/vornick-settings";
+  fs::create_directories(real.parent_path());
+  std::ofstream(real) << "mute = 1\n";
+  fs::remove(path);
+  fs::create_symlink(real, path);
+  const SettingsFile linked = readSettings(path, warning);
+  EXPECT_EQ(warning, "");
+  EXPECT_TRUE(linked.values.mute);
+  ASSERT_TRUE(writeSettings(path, linked, Settings{0, 0, true, false}, error)) << error;
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(bytesOf(real.string()), "mute = 0\nfullscreen = 1\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator{}), 1);
+}
+
+// Something at the path that is not a small regular file is not read (and
+// reading never waits on it), gives the defaults, and is never written over.
+TEST_F(Places, SettingsThatCannotBeReadWholeAreLeftAsTheyAre) {
+  const fs::path dir = root / "config/vornick";
+  fs::create_directories(dir);
+  // `tryWrite` false for a link to a device: a fault there must not write
+  // over the device.
+  auto refused = [&](const std::string& path, const char* why, bool tryWrite = true) {
+    SCOPED_TRACE(path);
+    std::string warning, error;
+    const SettingsFile f = readSettings(path, warning);
+    EXPECT_FALSE(f.writable);
+    EXPECT_EQ(f.values.windowWidth, 0);
+    EXPECT_EQ(warning.find(path), 0u) << warning;
+    EXPECT_NE(warning.find(why), std::string::npos) << warning;
+    EXPECT_NE(warning.find("left as it is"), std::string::npos) << warning;
+    if (tryWrite) {
+      EXPECT_FALSE(writeSettings(path, f, Settings{600, 1000, true, true}, error));
+    }
+  };
+
+  // A pipe with no writer: a blocking open would never return.
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reading = std::async(std::launch::async, [&] { refused(fifo, "not a regular file"); });
+  if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "reading a pipe blocked";
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets the reader go
+  }
+  reading.get();
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  // A link to an endless device, and a folder.
+  const std::string zero = (dir / "zero").string();
+  fs::create_symlink("/dev/zero", zero);
+  refused(zero, "not a regular file", false);
+  refused(dir.string(), "not a regular file");
+
+  // Larger than 64 KiB: none of it is used, nothing of it is lost.
+  const std::string big = (dir / "big").string();
+  const std::string text = "mute = 1\n# " + std::string(kMaxSettingsBytes, 'x') + "\n";
+  std::ofstream(big) << text;
+  refused(big, "larger than 64 KiB");
+  EXPECT_EQ(bytesOf(big), text);
+
+  // A file the game may not read (a player's account, not root's).
+  const std::string locked = (dir / "locked").string();
+  std::ofstream(locked) << "mute = 1\n";
+  ASSERT_EQ(::chmod(locked.c_str(), 0600), 0);
+  fs::permissions(root, fs::perms::all);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    std::string warning, error;
+    const SettingsFile f = readSettings(locked, warning);
+    const bool refusedToWrite = !writeSettings(locked, f, Settings{600, 1000, true, true}, error);
+    ::_exit(!f.writable && refusedToWrite && warning.find("cannot read") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(bytesOf(locked), "mute = 1\n");
 }
 
 }  // namespace

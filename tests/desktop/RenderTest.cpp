@@ -205,5 +205,26 @@ TEST(Letterbox, PointerMapsThroughTheBars) {
   }
 }
 
+// A window of 540×960 points drawn at twice as many pixels: a point maps to
+// the design unit under it, not to the one under the pixel of the same number.
+TEST(Letterbox, WindowPointsMapThroughTheirPixelsOnAHighDensityWindow) {
+  struct Case {
+    int ww, wh, pw, ph;
+    Vec2 point, design;
+  };
+  for (const Case& c : {
+           Case{540, 960, 1080, 1920, {270, 480}, {450, 800}},  // the centre
+           Case{540, 960, 1080, 1920, {54, 96}, {90, 160}},
+           Case{540, 960, 540, 960, {54, 96}, {90, 160}},           // points are pixels
+           Case{600, 960, 1200, 1920, {30, 0}, {0, 0}},             // bars at the sides
+           Case{400, 400, 600, 600, {200, 400}, {450.667f, 1600}},  // 1.5; bars of 131 pixels
+       }) {
+    const Letterbox l = Letterbox::fit(c.pw, c.ph, 900, 1600);
+    const Vec2 d = l.windowPointToDesign(c.point, c.ww, c.wh, c.pw, c.ph);
+    EXPECT_NEAR(d.x, c.design.x, 0.01) << c.ww << " " << c.pw << " at " << c.point.x;
+    EXPECT_NEAR(d.y, c.design.y, 0.01) << c.ww << " " << c.pw << " at " << c.point.y;
+  }
+}
+
 }  // namespace
 }  // namespace eng::desktop
