@@ -146,7 +146,7 @@ def main():
     for name in ("vornick.js", "vornick.wasm"):
         shutil.copyfile(module / name, out / name)
     package_data(out, module)
-    for name in ("index.html", "page.js", "page.css", "manifest.webmanifest"):
+    for name in ("index.html", "page.js", "tabs.js", "back.js", "page.css", "manifest.webmanifest"):
         shutil.copyfile(PAGE / name, out / name)
     subset_font(out, module / "font-cache")
     icons(out)
