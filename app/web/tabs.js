@@ -1,9 +1,9 @@
 // One game per site at a time, as the desktop runs one copy: the tab that
 // holds the site's lock (Web Locks) plays and saves. Another tab says that the
 // game is open elsewhere and offers to play here; taking over asks the playing
-// tab (over a BroadcastChannel) to stop writing, finish what is under way and
-// let go, and the new tab then reads the save afresh and starts. A tab that
-// does not answer in time (frozen in the background) has its lock taken.
+// tab (over a BroadcastChannel) to stop writing and finish what is under way,
+// then takes the lock, reads the save afresh and starts. A tab that does not
+// answer in time (frozen in the background) has its lock taken all the same.
 // The site is the page's own folder: two copies of the game on one origin
 // keep separate saves, locks and caches. Browsers without Web Locks play
 // without this guard.
@@ -13,7 +13,7 @@
 (function () {
   const scope = location.pathname.replace(/[^/]*$/, '');
   const NAME = 'vornick:' + scope;
-  // How long a tab being taken over has to let go before its lock is taken.
+  // How long a tab being taken over has to stop before its lock is taken.
   const LET_GO_MS = 3000;
   const channel = 'BroadcastChannel' in window ? new BroadcastChannel(NAME) : null;
 
@@ -49,39 +49,38 @@
   }
 
   // ---- Holding the lock ----
+  //
+  // Taking over: the new tab asks; the playing tab stops writing, lets the
+  // transactions under way end and answers "stopped"; the new tab then takes
+  // the lock (a steal, so that no other waiting tab is served first). A tab
+  // that does not answer in time has its lock taken all the same.
 
-  // Resolving it lets the lock go; null while this tab holds none.
-  let letGo = null;
+  let holding = false;
   let stopped = null;
-  function hold() {
-    return new Promise(function (resolve) { letGo = resolve; });
-  }
+  let onStopped = null; // set while this tab is taking the game over
 
   // This tab no longer plays: nothing more is written, what is under way
   // ends first, then `then` runs.
-  function stop(why, then) {
-    stopped = why;
+  function stop(then) {
+    holding = false;
+    stopped = 'another tab took the game over';
     show('このゲームは別のタブで開かれました。このタブでは進行状況を保存しません。', 'このタブで遊ぶ',
          function () { location.reload(); });
     const vk = Module.vk;
-    (vk && vk.stopSaving ? vk.stopSaving(why) : Promise.resolve()).then(then);
+    (vk && vk.stopSaving ? vk.stopSaving(stopped) : Promise.resolve()).then(then);
   }
 
   if (channel) {
     channel.onmessage = function (e) {
-      if (!e.data || e.data.type !== 'take-over' || !letGo) return;
-      const release = letGo;
-      letGo = null;
-      stop('another tab took the game over', release);
+      const type = e.data && e.data.type;
+      if (type === 'take-over' && holding) stop(function () { channel.postMessage({ type: 'stopped' }); });
+      else if (type === 'stopped' && onStopped) onStopped();
     };
   }
 
-  // A lock taken from this tab: stop at once.
+  // The lock taken from this tab (AbortError) while it still played.
   function lost(e) {
-    if (e && e.name === 'AbortError' && letGo) {
-      letGo = null;
-      stop('another tab took the game over', function () {});
-    }
+    if (e && e.name === 'AbortError' && holding) stop(function () {});
   }
 
   // Resolves when this tab may play.
@@ -92,12 +91,15 @@
       return;
     }
     let mine = false;
+    // Held until the page goes, or until the lock is taken from it.
     function granted(lock) {
       if (!lock || mine) return undefined;
       mine = true;
+      holding = true;
+      onStopped = null;
       hide();
       resolve();
-      return hold();
+      return new Promise(function () {});
     }
     navigator.locks.request(NAME, { ifAvailable: true }, function (lock) {
       if (lock) return granted(lock);
@@ -107,12 +109,16 @@
       navigator.locks.request(NAME, { signal: waiting.signal }, granted).catch(lost);
       show('このゲームは別のタブで開かれています。', 'このタブで遊ぶ', function () {
         show('もう一方のタブを止めています……');
-        if (channel) channel.postMessage({ type: 'take-over' });
-        setTimeout(function () {
+        const take = function () {
+          clearTimeout(late);
+          onStopped = null;
           if (mine) return;
           waiting.abort();
           navigator.locks.request(NAME, { steal: true }, granted).catch(lost);
-        }, LET_GO_MS);
+        };
+        const late = setTimeout(take, LET_GO_MS);
+        onStopped = take;
+        if (channel) channel.postMessage({ type: 'take-over' });
       });
       return undefined;
     }).catch(lost);

@@ -377,6 +377,9 @@ Module.vk = (function () {
     const tx = save.db.transaction('entries', 'readwrite', { durability: 'strict' });
     const store = tx.objectStore('entries');
     for (const k of Object.keys(entries)) store.put(entries[k], k);
+    // Committed at once rather than when the page next idles: a tab closed
+    // right after a tap still has its write under way in the browser.
+    if (tx.commit) tx.commit();
     return new Promise(function (resolve, reject) {
       tx.oncomplete = function () { resolve(); };
       tx.onabort = function () { reject(tx.error || new Error('the transaction was aborted')); };

@@ -496,21 +496,21 @@ test('a quiet page lets its sound sleep, and the next touch wakes it', async () 
 
 test('a save whose transaction fails stays pending, says so on screen, and is written by the next one', async () => {
   const { context, page } = await openGame();
-  // Storage full: every transaction the page starts is aborted.
+  // Storage full: every transaction the page starts fails when it would
+  // commit, and the page hears of it afterwards.
   await page.evaluate(() => {
-    window.realPut = IDBObjectStore.prototype.put;
-    IDBObjectStore.prototype.put = function (...a) {
-      const r = window.realPut.apply(this, a);
-      this.transaction.abort();
-      return r;
-    };
+    window.realCommit = IDBTransaction.prototype.commit;
+    IDBTransaction.prototype.commit = function () { this.abort(); };
   });
+  const said = [];
+  page.on('console', (m) => said.push(m.text()));
   await run(page, ['tap ButtonStart', 'wait 1.4']);
+  assert.ok(said.some((t) => /could not save to .*aborted/.test(t)), 'the failure came back from the transaction');
   assert.equal(await storedSave(page), null, 'nothing could be written');
   assert.deepEqual(await page.evaluate(() => window.vornick.saved()), {}, 'nothing counts as saved');
   assert.ok(await visible(page, 'StatusLine'), 'the player is told');
   // Room again: the next save writes what was pending too.
-  await page.evaluate(() => { IDBObjectStore.prototype.put = window.realPut; });
+  await page.evaluate(() => { IDBTransaction.prototype.commit = window.realCommit; });
   await run(page, ['tap Room1_Panel_0_cage_Button', 'wait 0.5', 'tap Item_greenStone', 'wait 0.5']);
   assert.deepEqual(await storedSave(page), { format: 1, values: { EventStartFlug: 1, ItemObjectGreen: 1 } });
   assert.equal(await visible(page, 'StatusLine'), false);
