@@ -413,7 +413,16 @@ Module.vk = (function () {
       const store = db.transaction('entries', 'readonly').objectStore('entries');
       return Promise.all([request(store.getAllKeys()), request(store.getAll())]);
     }).then(function (r) {
-      r[0].forEach(function (k, i) { if (typeof r[1][i] === 'string') save.entries.set(k, r[1][i]); });
+      // An entry that is not text is read as text, so that it is kept aside
+      // like any other entry that is not a save, never taken for no save.
+      r[0].forEach(function (k, i) {
+        const v = r[1][i];
+        let text = typeof v === 'string' ? v : undefined;
+        try {
+          if (text === undefined) text = JSON.stringify(v);
+        } catch (e) { /* below */ }
+        save.entries.set(String(k), text === undefined ? String(v) : text);
+      });
       if (save.entries.has(LEGACY)) return null;
       let legacy = null;
       try {

@@ -364,6 +364,15 @@ test('a stored entry that is not a save is kept aside, the player is told, and t
     assert.deepEqual(page.errors, [], bad);
     await context.close();
   }
+  // An entry that is not even text.
+  const { context, page } = await openGame();
+  await entries(page, 'put', 'vornick.save', { format: 1, values: [] });
+  await page.reload();
+  await started(page);
+  const kept = (await entries(page, 'keys')).filter((k) => k.startsWith('vornick.save.corrupt-'));
+  assert.equal(kept.length, 1);
+  assert.equal(await entries(page, 'get', kept[0]), '{"format":1,"values":[]}');
+  await context.close();
 });
 
 test('a storage that cannot be read is left alone and the game plays without saving, saying so', async () => {
