@@ -279,11 +279,14 @@ test('under any path, a second visit works with no network, a new build replaces
     await started(beta);
     await installed(beta);
     assert.equal(await beta.locator('#tabs').count(), 0);
+    // (A page in the background draws no frames: each plays in front.)
+    await page.bringToFront();
     await run(page, ['tap ButtonStart', 'wait 1.4']);
     await page.waitForFunction(() => window.vornick.saved().EventStartFlug === 1);
     await beta.reload();
     await started(beta);
     assert.equal(await visible(beta, 'ButtonContinue'), false, 'the beta copy has no save');
+    await beta.close();
     const betaCache = (await page.evaluate(() => caches.keys())).find((n) => n.includes('vornick-beta'));
     assert.match(betaCache || '', /^vornick:\/games\/vornick-beta\/:[0-9a-f]{16}$/);
 
