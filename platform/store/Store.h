@@ -1,7 +1,7 @@
 #pragma once
 // The persistent key-value store: integers under string keys. Writes are held
 // in memory until flush(), which hands them to the backend to make durable in
-// one atomic step. deleteAll() is durable at once.
+// one atomic step. deleteAll() is handed to the backend at once.
 
 #include <cstdint>
 #include <deque>
