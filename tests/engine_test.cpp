@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -646,6 +647,80 @@ TEST(Store, AFailedDeleteIsRetriedBeforeTheNextWriteAndNeverLooksDone) {
   store.flush();
   EXPECT_FALSE(store.saveFailing());
   EXPECT_EQ(backend.loadAll(), (KeyValues{{"EventStartFlug", 1}}));
+}
+
+// A backend whose writes finish later, as the browser's IndexedDB does: each
+// write holds the whole state and finishes, or fails, when the test says.
+struct LaterBackend : StoreBackend {
+  KeyValues image, disk;
+  std::deque<KeyValues> underWay;
+  KeyValues loadAll() override { return disk; }
+  void commit(const KeyValues& c) override {
+    for (auto& [k, v] : c) image[k] = v;
+    underWay.push_back(image);
+  }
+  void clear() override {
+    image.clear();
+    underWay.push_back(image);
+  }
+  bool deferred() const override { return true; }
+  std::string describe() const override { return "later"; }
+  void finish(bool ok) {
+    KeyValues w = underWay.front();
+    underWay.pop_front();
+    if (ok) disk = w;
+    settled(ok, ok ? "" : "aborted");
+  }
+};
+
+TEST(Store, ADeferredWriteIsPendingUntilItFinishesAndAFailureIsRetriedByTheNextFlush) {
+  LaterBackend backend;
+  Store store(backend);
+  store.write("EventStartFlug", 1);
+  store.flush();
+  EXPECT_TRUE(store.flushed().empty());  // under way, not durable yet
+  EXPECT_TRUE(store.settling());
+  EXPECT_EQ(store.read("EventStartFlug"), 1);
+  backend.finish(false);
+  EXPECT_TRUE(store.saveFailing());
+  EXPECT_EQ(store.read("EventStartFlug"), 1);
+  store.write("EventPoster", 1);
+  store.flush();
+  EXPECT_TRUE(store.saveFailing());  // until a write has finished
+  backend.finish(true);
+  EXPECT_FALSE(store.saveFailing());
+  EXPECT_FALSE(store.settling());
+  EXPECT_EQ(store.flushed(), (KeyValues{{"EventPoster", 1}, {"EventStartFlug", 1}}));
+  EXPECT_EQ(backend.disk, store.flushed());
+  // A failed write with nothing new after it is tried again by a bare flush.
+  store.write("EventKeyHole", 1);
+  store.flush();
+  backend.finish(false);
+  store.flush();
+  ASSERT_EQ(backend.underWay.size(), 1u);
+  backend.finish(true);
+  EXPECT_EQ(backend.disk.at("EventKeyHole"), 1);
+  EXPECT_EQ(Store(backend).read("EventKeyHole"), 1);
+}
+
+TEST(Store, ADeferredDeleteHidesTheOldSaveAtOnceAndNoEarlierWriteBringsItBack) {
+  LaterBackend backend;
+  backend.disk = backend.image = {{"EventStartFlug", 1}, {"ItemObjectKey", 3}};
+  Store store(backend);
+  store.write("EventPoster", 1);
+  store.flush();
+  store.deleteAll();
+  EXPECT_EQ(store.read("ItemObjectKey"), 0);
+  EXPECT_EQ(store.read("EventPoster"), 0);
+  store.write("EventStartFlug", 1);
+  store.flush();
+  backend.finish(true);  // the write from before the deletion
+  EXPECT_EQ(store.read("ItemObjectKey"), 0);
+  EXPECT_EQ(store.read("EventPoster"), 0);
+  backend.finish(true);
+  backend.finish(true);
+  EXPECT_EQ(store.flushed(), (KeyValues{{"EventStartFlug", 1}}));
+  EXPECT_EQ(backend.disk, store.flushed());
 }
 
 TEST(WebAddresses, OnlyPlainHttpsAddressesAreOpened) {

@@ -1,5 +1,6 @@
 // The game in a phone's browser: the session wired to the canvas, WebAudio,
-// localStorage and new tabs, and the one loop of the page. The page (page.js)
+// the save (IndexedDB, read by the page before main runs) and new tabs, and
+// the one loop of the page. The page (page.js)
 // loads the package, the font and the pictures, then calls vk_start; from
 // then on it calls vk_tick from an animation frame or a timer whenever the
 // time this returns comes, and passes touches, clicks and keys in as they
@@ -41,6 +42,7 @@ namespace {
 
 constexpr const char* kAssets = "/Assets";
 constexpr const char* kSaveKey = "vornick.save";
+constexpr const char* kHomeButton = "Button_home";
 constexpr double kFrameTime = 1.0 / 60;
 
 struct Pointer {
@@ -124,6 +126,23 @@ class WebGame {
     }
   }
 
+  // The phone's back gesture: it closes what Escape closes; in a room view
+  // with nothing open it opens the home dialog, as ホーム does, so that a
+  // game is never left by accident; on the title it leaves. True: leave.
+  bool back() {
+    eng::Engine& e = session_->engine();
+    switch (vk::escape(e, keys_, true)) {
+      case vk::EscapeResult::Quit:
+        return true;
+      case vk::EscapeResult::Nothing:
+        vk::tapVisible(e, kHomeButton);
+        return false;
+      case vk::EscapeResult::Tapped:
+        return false;
+    }
+    return false;
+  }
+
   // Where a finger would tap `name`, in canvas pixels, or nothing when a
   // player could not tap it now (for the browser tests).
   std::string centreOf(const std::string& name) {
@@ -141,6 +160,7 @@ class WebGame {
         .dump();
   }
 
+  // What is durable: a write counts once its transaction has completed.
   std::string savedJson() {
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : session_->store().flushed()) j[k] = v;
@@ -214,6 +234,7 @@ EMSCRIPTEN_KEEPALIVE void vk_set_speed(double s) { game->setSpeed(s); }
 EMSCRIPTEN_KEEPALIVE void vk_set_muted(int m) { game->setMuted(m != 0); }
 EMSCRIPTEN_KEEPALIVE void vk_prepare_sound() { game->prepareSound(); }
 EMSCRIPTEN_KEEPALIVE int vk_key(int which) { return game->key(which) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int vk_back() { return game->back() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* vk_centre_of(const char* name) { return keep(game->centreOf(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_object_state(const char* name) { return keep(game->objectState(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_saved() { return keep(game->savedJson()); }

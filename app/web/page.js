@@ -261,6 +261,7 @@ var Module = (function () {
       ready: ready,
       fatal: fatal,
       notice: notice,
+      wake: wake,
       wantsLog: function () { return params.has('log'); }
     },
     setStatus: progress,

@@ -1,11 +1,16 @@
 // Keeps the whole build in the browser's cache so that the game starts with
 // no network. Each build has its own cache name; installing a new build
-// fills a new cache and removes the old ones, so versions never mix.
+// fills a new cache and removes the old ones, so versions never mix. The
+// names carry the site's own path: two copies of the game on one origin
+// (say /games/vornick/ and /games/vornick-beta/) keep their caches apart.
 'use strict';
 
 const VERSION = '@VERSION@';
 const FILES = @FILES@;
-const CACHE = 'vornick-' + VERSION;
+const SITE = 'vornick:' + new URL(self.registration.scope).pathname + ':';
+const CACHE = SITE + VERSION;
+// Caches of the builds before the names carried the path.
+const UNSCOPED = /^vornick-[0-9a-f]{16}$/;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
@@ -17,7 +22,7 @@ self.addEventListener('install', function (event) {
 
 self.addEventListener('activate', function (event) {
   event.waitUntil(caches.keys().then(function (names) {
-    return Promise.all(names.filter(function (n) { return n.indexOf('vornick-') === 0 && n !== CACHE; })
+    return Promise.all(names.filter(function (n) { return (n.indexOf(SITE) === 0 && n !== CACHE) || UNSCOPED.test(n); })
       .map(function (n) { return caches.delete(n); }));
   }).then(function () { return self.clients.claim(); }));
 });

@@ -1,6 +1,6 @@
 // The page side of the engine's browser backend, joined to the module as
 // Module.vk: drawing on the canvas with a cache of rasterised pictures, the
-// bundled font's metrics, WebAudio plays, localStorage and new tabs. The C++
+// bundled font's metrics, WebAudio plays, the save and new tabs. The C++
 // side calls these through EM_JS; nothing here knows the game.
 Module.vk = (function () {
   'use strict';
@@ -333,23 +333,165 @@ Module.vk = (function () {
              voices: voices.length, clips: buffers.length };
   };
 
-  // ---- Storage and tabs -------------------------------------------------
+  // ---- The save ----------------------------------------------------------
+  //
+  // Entries (names to texts) in an IndexedDB database of the site's own, read
+  // once before the game starts; every write is one transaction of strict
+  // durability, so that once it completes it is on disk, and its end is
+  // reported to the C++ side. Where a browser has no IndexedDB, localStorage
+  // under names carrying the site's path. The entry a build before IndexedDB
+  // left in localStorage is moved over once.
 
-  vk.storageGet = function (key) {
-    try {
-      return window.localStorage.getItem(key);
-    } catch (e) {
-      return null;
-    }
+  const LEGACY = 'vornick.save';
+  const save = {
+    db: null, // IndexedDB, or null for localStorage
+    prefix: '', // localStorage only: names carry the site's path
+    entries: new Map(),
+    error: null, // why the storage could not be read
+    refusal: '',
+    stopped: null, // why this tab no longer writes
+    underWay: 0,
+    idle: [], // called when no write is under way
   };
 
-  vk.storageSet = function (key, value) {
-    try {
-      window.localStorage.setItem(key, value);
-      return true;
-    } catch (e) {
+  function failure(e) { return (e && (e.name ? e.name + ': ' + e.message : String(e))) || 'unknown error'; }
+
+  function request(r) {
+    return new Promise(function (resolve, reject) {
+      r.onsuccess = function () { resolve(r.result); };
+      r.onerror = function () { reject(r.error); };
+    });
+  }
+
+  function openDb(name) {
+    return new Promise(function (resolve, reject) {
+      const r = indexedDB.open(name, 1);
+      r.onupgradeneeded = function () { r.result.createObjectStore('entries'); };
+      r.onsuccess = function () { resolve(r.result); };
+      r.onerror = function () { reject(r.error); };
+      r.onblocked = function () { reject(new Error('the save is being upgraded by another tab')); };
+    });
+  }
+
+  function transaction(entries) {
+    const tx = save.db.transaction('entries', 'readwrite', { durability: 'strict' });
+    const store = tx.objectStore('entries');
+    for (const k of Object.keys(entries)) store.put(entries[k], k);
+    // Committed at once rather than when the page next idles: a tab closed
+    // right after a tap still has its write under way in the browser.
+    if (tx.commit) tx.commit();
+    return new Promise(function (resolve, reject) {
+      tx.oncomplete = function () { resolve(); };
+      tx.onabort = function () { reject(tx.error || new Error('the transaction was aborted')); };
+    });
+  }
+
+  // Reads every entry of the site at `scope` (the page's folder). Resolves
+  // in every case: a storage that cannot be read is reported by saveError.
+  vk.openSave = function (scope) {
+    if (!window.indexedDB) {
+      save.prefix = scope + ':';
+      try {
+        const legacy = localStorage.getItem(LEGACY);
+        if (legacy !== null && localStorage.getItem(save.prefix + LEGACY) === null) {
+          localStorage.setItem(save.prefix + LEGACY, legacy);
+          localStorage.removeItem(LEGACY);
+        }
+        for (let i = 0; i < localStorage.length; ++i) {
+          const k = localStorage.key(i);
+          if (k.indexOf(save.prefix) === 0) save.entries.set(k.slice(save.prefix.length), localStorage.getItem(k));
+        }
+      } catch (e) {
+        save.error = 'localStorage: ' + failure(e);
+      }
+      return Promise.resolve();
+    }
+    return openDb('vornick:' + scope).then(function (db) {
+      save.db = db;
+      // Another tab upgrading the database: this one lets go.
+      db.onversionchange = function () { db.close(); vk.stopSaving('the save was opened by a newer version'); };
+      const store = db.transaction('entries', 'readonly').objectStore('entries');
+      return Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+    }).then(function (r) {
+      // An entry that is not text is read as text, so that it is kept aside
+      // like any other entry that is not a save, never taken for no save.
+      r[0].forEach(function (k, i) {
+        const v = r[1][i];
+        let text = typeof v === 'string' ? v : undefined;
+        try {
+          if (text === undefined) text = JSON.stringify(v);
+        } catch (e) { /* below */ }
+        save.entries.set(String(k), text === undefined ? String(v) : text);
+      });
+      if (save.entries.has(LEGACY)) return null;
+      let legacy = null;
+      try {
+        legacy = localStorage.getItem(LEGACY);
+      } catch (e) {
+        console.warn('vornick: the old save in localStorage cannot be read: ' + failure(e));
+      }
+      if (legacy === null) return null;
+      save.entries.set(LEGACY, legacy);
+      const moved = {};
+      moved[LEGACY] = legacy;
+      return transaction(moved).then(function () { localStorage.removeItem(LEGACY); }, function (e) {
+        console.warn('vornick: the old save stays in localStorage: ' + failure(e));
+      });
+    }).catch(function (e) {
+      save.error = 'IndexedDB: ' + failure(e);
+      save.entries.clear();
+    });
+  };
+
+  vk.saveError = function () { return save.error; };
+  vk.saveGet = function (key) { return save.entries.has(key) ? save.entries.get(key) : null; };
+  vk.saveRefusal = function () { return save.refusal; };
+
+  function finished(tag, ok, error) {
+    Module.ccall('vk_save_finished', null, ['number', 'number', 'string'], [tag, ok ? 1 : 0, error]);
+    if (--save.underWay === 0) save.idle.splice(0).forEach(function (f) { f(); });
+  }
+
+  // Starts one write of `entries`; false when it cannot even start. Its end
+  // is reported to vk_save_finished, always after this returns.
+  vk.saveWrite = function (entries, tag) {
+    if (save.stopped || save.error) {
+      save.refusal = save.stopped || 'the storage could not be read';
       return false;
     }
+    if (!save.db) {
+      try {
+        for (const k of Object.keys(entries)) localStorage.setItem(save.prefix + k, entries[k]);
+      } catch (e) {
+        save.refusal = 'the browser refused to store the data (' + failure(e) + ')';
+        return false;
+      }
+      for (const k of Object.keys(entries)) save.entries.set(k, entries[k]);
+      ++save.underWay;
+      Promise.resolve().then(function () { finished(tag, true, ''); });
+      return true;
+    }
+    let done;
+    try {
+      done = transaction(entries);
+    } catch (e) {
+      save.refusal = 'the browser refused to store the data (' + failure(e) + ')';
+      return false;
+    }
+    for (const k of Object.keys(entries)) save.entries.set(k, entries[k]);
+    ++save.underWay;
+    done.then(function () { finished(tag, true, ''); }, function (e) { finished(tag, false, failure(e)); });
+    return true;
+  };
+
+  // From now on nothing is written (another tab has taken the game over);
+  // resolves once the writes already under way have ended.
+  vk.stopSaving = function (why) {
+    save.stopped = save.stopped || why;
+    return new Promise(function (resolve) {
+      if (save.underWay === 0) resolve();
+      else save.idle.push(resolve);
+    });
   };
 
   // With noopener the browser hands back no window, opened or not: the

@@ -1,9 +1,10 @@
 #pragma once
 // The persistent key-value store: integers under string keys. Writes are held
 // in memory until flush(), which hands them to the backend to make durable in
-// one atomic step. deleteAll() is durable at once.
+// one atomic step. deleteAll() is handed to the backend at once.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,13 @@ class StoreBackend {
   virtual void commit(const KeyValues& changes) = 0;
   virtual void clear() = 0;
   virtual std::string describe() const = 0;  // for messages: a path or "memory"
+
+  // True for a backend whose writes finish after commit() or clear() has
+  // returned (the browser's IndexedDB): it then calls `settled` once for each
+  // of them, in the order they were made. Every such write must hold the
+  // whole state, so that one that succeeds makes all earlier ones durable.
+  virtual bool deferred() const { return false; }
+  std::function<void(bool ok, const std::string& error)> settled;
 };
 
 // Keeps everything in memory; the flushed state can outlive a relaunch when
@@ -48,7 +56,10 @@ class MemoryBackend : public StoreBackend {
 
 class Store {
  public:
-  explicit Store(StoreBackend& backend) : backend_(backend), flushed_(backend.loadAll()) {}
+  explicit Store(StoreBackend& backend);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   // An absent key reads as `fallback`.
   int32_t read(const std::string& key, int32_t fallback = 0) const;
@@ -56,12 +67,18 @@ class Store {
   void flush();
   void deleteAll();
 
+  // What is durable, and what is not yet (with a deferred backend, a write
+  // under way is in neither until it has finished).
   const KeyValues& flushed() const { return flushed_; }
   const KeyValues& pending() const { return pending_; }
+  // Deferred writes still under way, or failed and waiting for the next
+  // flush to try again.
+  bool settling() const { return !sent_.empty(); }
   StoreBackend& backend() const { return backend_; }
 
   // True from a failed flush or delete until one succeeds: what the player
-  // sees is not yet durable. The engine shows this on screen.
+  // sees is not yet durable. The engine shows this on screen. A deferred
+  // write's failure counts when it is reported.
   bool saveFailing() const { return failing_; }
 
   // Told when the backend fails to make data durable; the writes (or the
@@ -70,12 +87,23 @@ class Store {
 
  private:
   void failed(const std::string& message);
+  void flushDeferred();
+  void settle(bool ok, const std::string& error);
+
+  // A deferred write handed to the backend: a deletion or changed values.
+  struct Sent {
+    bool clear = false;
+    KeyValues values;
+    bool failed = false;
+  };
 
   StoreBackend& backend_;
   KeyValues flushed_;
   KeyValues pending_;
+  std::deque<Sent> sent_;      // oldest first
   bool clearPending_ = false;  // a deleteAll() the backend has not done yet
   bool failing_ = false;
+  bool refused_ = false;  // the last flush could not even start its write
 };
 
 }  // namespace eng

@@ -34,14 +34,37 @@ export function chromiumPath() {
   throw new Error('chromium not found on PATH (apt-get install chromium, or set CHROMIUM)');
 }
 
+// A closed network: no background connections, no sync, no updates.
+export const BROWSER_ARGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                             '--disable-component-update', '--disable-sync',
+                             '--autoplay-policy=no-user-gesture-required'];
+
 export async function launch() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    // A closed network: no background connections, no sync, no updates.
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: BROWSER_ARGS });
+}
+
+// Debian's chromium as a process of our own on a profile folder that
+// outlives it (to be killed and started again), driven over CDP.
+export async function launchProcess(profile) {
+  const p = spawn(chromiumPath(), ['--headless', '--no-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile,
+                                   ...BROWSER_ARGS, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  const ws = await new Promise((resolve, reject) => {
+    let err = '';
+    p.stderr.on('data', (d) => {
+      err += d;
+      const m = /DevTools listening on (ws:\/\/\S+)/.exec(err);
+      if (m) resolve(m[1]);
+    });
+    p.on('exit', (code) => reject(new Error('chromium exited with ' + code + ':\n' + err)));
   });
+  const browser = await chromium.connectOverCDP(ws);
+  // Kills the browser and every process it started, at once, as a crash or
+  // the system would; resolves when it is gone.
+  const kill = () => new Promise((resolve) => {
+    p.on('exit', resolve);
+    process.kill(-p.pid, 'SIGKILL');
+  });
+  return { browser, kill };
 }
 
 // A phone: 390x844 CSS pixels at three device pixels each, touch, mobile.

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { ROOT, serve, launch, PHONE, outside } from './lib.mjs';
+import { ROOT, serve, launch, launchProcess, PHONE, outside } from './lib.mjs';
 
 const BUILD = path.join(ROOT, 'build/web');
 // Game seconds per real second: the playthrough's waits pass faster.
@@ -80,6 +80,25 @@ async function tap(page, name) {
   }
 }
 
+// The stored entries of the page's site, in its IndexedDB database as the
+// page keeps them: "get" an entry's text, "put" one, or list the "keys".
+const entries = (page, op, key, value) => page.evaluate(([op, key, value]) => new Promise((resolve, reject) => {
+  const r = indexedDB.open('vornick:' + location.pathname.replace(/[^/]*$/, ''), 1);
+  r.onupgradeneeded = () => r.result.createObjectStore('entries');
+  r.onerror = () => reject(r.error);
+  r.onsuccess = () => {
+    const tx = r.result.transaction('entries', op === 'put' ? 'readwrite' : 'readonly');
+    const store = tx.objectStore('entries');
+    const q = op === 'get' ? store.get(key) : op === 'keys' ? store.getAllKeys() : store.put(value, key);
+    tx.oncomplete = () => {
+      r.result.close();
+      resolve(op === 'put' ? null : q.result ?? null);
+    };
+    tx.onabort = () => reject(tx.error);
+  };
+}), [op, key, value ?? null]);
+const storedSave = async (page) => JSON.parse(await entries(page, 'get', 'vornick.save'));
+
 // Plays driver lines: taps and waits as a player would; "save KEY VALUE" and
 // "relaunch" store values the way the game does and open the page again.
 async function run(page, lines) {
@@ -90,11 +109,9 @@ async function run(page, lines) {
     else if (verb === 'wait') await page.waitForTimeout((parseFloat(arg) * 1000) / SPEED);
     else if (verb === 'save') saves[arg] = Number(value);
     else if (verb === 'relaunch') {
-      await page.evaluate((more) => {
-        const saved = JSON.parse(localStorage.getItem('vornick.save') || '{"format":1,"values":{}}');
-        Object.assign(saved.values, more);
-        localStorage.setItem('vornick.save', JSON.stringify(saved));
-      }, saves);
+      const saved = (await storedSave(page)) || { format: 1, values: {} };
+      Object.assign(saved.values, saves);
+      await entries(page, 'put', 'vornick.save', JSON.stringify(saved));
       await page.reload();
       await started(page);
     } else throw new Error('the browser tests play taps, waits, saves and relaunches only, not: ' + l);
@@ -234,26 +251,49 @@ test('screens match the desktop goldens within anti-aliasing', async () => {
   }
 });
 
-test('under any path, a second visit works with no network, and a new build replaces the old cache', async () => {
-  // A copy of the build, so that a "new build" can be made in place, served
-  // under a path of its own as a static host would.
+test('under any path, a second visit works with no network, a new build replaces the old cache, ' +
+     'and another copy of the site on the origin keeps its own save and cache', async () => {
+  // Copies of the build, so that a "new build" can be made in place, served
+  // under paths of their own as a static host would.
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vornick-web-'));
   const dir = path.join(root, 'games', 'vornick');
   fs.cpSync(BUILD, dir, { recursive: true });
+  fs.cpSync(BUILD, path.join(root, 'games', 'vornick-beta'), { recursive: true });
   const copy = await serve(root);
+  const installed = async (page) => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+  };
   try {
     const { context, page } = await openGame({}, copy.url + 'games/vornick/');
     // The first visit installs the worker, which then takes the page over.
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+    await installed(page);
     const first = await page.evaluate(() => caches.keys());
     assert.equal(first.length, 1);
-    assert.match(first[0], /^vornick-[0-9a-f]{16}$/);
+    assert.match(first[0], /^vornick:\/games\/vornick\/:[0-9a-f]{16}$/);
+
+    // The beta copy plays beside it: no "open in another tab", a cache of
+    // its own, and not the other copy's save.
+    const beta = await context.newPage();
+    await beta.goto(fast(copy.url + 'games/vornick-beta/'));
+    await started(beta);
+    await installed(beta);
+    assert.equal(await beta.locator('#tabs').count(), 0);
+    // (A page in the background draws no frames: each plays in front.)
+    await page.bringToFront();
+    await run(page, ['tap ButtonStart', 'wait 1.4']);
+    await page.waitForFunction(() => window.vornick.saved().EventStartFlug === 1);
+    await beta.reload();
+    await started(beta);
+    assert.equal(await visible(beta, 'ButtonContinue'), false, 'the beta copy has no save');
+    await beta.close();
+    const betaCache = (await page.evaluate(() => caches.keys())).find((n) => n.includes('vornick-beta'));
+    assert.match(betaCache || '', /^vornick:\/games\/vornick-beta\/:[0-9a-f]{16}$/);
 
     await context.setOffline(true);
     await page.reload();
     await started(page);
-    await run(page, ['tap ButtonStart', 'wait 1.4']);
+    await run(page, ['tap ButtonContinue', 'wait 1.4']);
     assert.ok(await visible(page, 'ArrowRight'), 'played offline');
     await context.setOffline(false);
 
@@ -261,38 +301,109 @@ test('under any path, a second visit works with no network, and a new build repl
     const sw = path.join(dir, 'sw.js');
     fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
     await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    const want = [betaCache, 'vornick:/games/vornick/:next'].sort();
     let names = [];
     for (const until = Date.now() + 15000; Date.now() < until; await page.waitForTimeout(100)) {
-      names = await page.evaluate(() => caches.keys());
-      if (names.length === 1 && names[0] === 'vornick-next') break;
+      names = (await page.evaluate(() => caches.keys())).sort();
+      if (JSON.stringify(names) === JSON.stringify(want)) break;
     }
-    assert.deepEqual(names, ['vornick-next'], 'only the new build is cached');
+    assert.deepEqual(names, want, 'only the new build is cached, and the beta copy keeps its cache');
     await context.close();
   } finally {
     copy.stop();
   }
 });
 
-test('a stored save that cannot be read is kept aside and the game starts fresh', async () => {
+// A page whose localStorage holds `legacy` under the old save's name when it
+// first opens, as a build before IndexedDB left it.
+async function openWithLegacySave(legacy) {
   const context = await browser.newContext(PHONE);
   watch(context);
-  await context.addInitScript(() => {
+  await context.addInitScript((text) => {
     if (!sessionStorage.getItem('seeded')) {
       sessionStorage.setItem('seeded', '1');
-      localStorage.setItem('vornick.save', '{"format":1,"values":{"EventStartFlug":');
+      localStorage.setItem('vornick.save', text);
     }
-  });
+  }, legacy);
   const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
   await page.goto(fast(server.url));
   await started(page);
-  const kept = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('vornick.save.corrupt-')));
+  return { context, page };
+}
+
+test('the save made before IndexedDB is moved over once and continued', async () => {
+  const { context, page } = await openWithLegacySave('{"format":1,"values":{"EventStartFlug":1,"ItemObjectGreen":1}}');
+  assert.ok(await visible(page, 'ButtonContinue'));
+  assert.deepEqual(await storedSave(page), { format: 1, values: { EventStartFlug: 1, ItemObjectGreen: 1 } });
+  assert.equal(await page.evaluate(() => localStorage.getItem('vornick.save')), null, 'moved, not copied');
+  await page.reload();
+  await started(page);
+  await run(page, ['tap ButtonContinue', 'wait 1.3']);
+  assert.ok(await visible(page, 'box0'), 'the stone is back in the bar');
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a stored entry that is not a save is kept aside, the player is told, and the game starts fresh', async () => {
+  for (const bad of ['{"format":1,"values":{"EventStartFlug":', '{"format":"1","values":{"EventStartFlug":1}}',
+                     '{"format":null,"values":{}}', '{"format":[1],"values":{}}', '{"format":{},"values":{}}',
+                     '[1]', 'null', '{"format":1,"values":{"EventStartFlug":"1"}}',
+                     '{"format":1,"values":{"EventStartFlug":18446744073709551615}}']) {
+    const { context, page } = await openWithLegacySave(bad);
+    const kept = (await entries(page, 'keys')).filter((k) => k.startsWith('vornick.save.corrupt-'));
+    assert.equal(kept.length, 1, bad);
+    assert.equal(await entries(page, 'get', kept[0]), bad);
+    assert.equal(await visible(page, 'ButtonContinue'), false, bad);
+    const said = await page.locator('#notice').textContent();
+    assert.match(said, /保存データが壊れていたため/, bad);
+    assert.match(said, /kept as vornick\.save\.corrupt-/, bad);
+    await run(page, ['tap ButtonStart', 'wait 1.4']);
+    await page.waitForFunction(() => window.vornick.saved().EventStartFlug === 1);
+    assert.deepEqual(await storedSave(page), { format: 1, values: { EventStartFlug: 1 } }, bad);
+    assert.equal(await entries(page, 'get', kept[0]), bad, 'the copy outlives the new save');
+    assert.deepEqual(page.errors, [], bad);
+    await context.close();
+  }
+  // An entry that is not even text.
+  const { context, page } = await openGame();
+  await entries(page, 'put', 'vornick.save', { format: 1, values: [] });
+  await page.reload();
+  await started(page);
+  const kept = (await entries(page, 'keys')).filter((k) => k.startsWith('vornick.save.corrupt-'));
   assert.equal(kept.length, 1);
-  assert.equal(await page.evaluate((k) => localStorage.getItem(k), kept[0]), '{"format":1,"values":{"EventStartFlug":');
+  assert.equal(await entries(page, 'get', kept[0]), '{"format":1,"values":[]}');
+  await context.close();
+});
+
+test('a storage that cannot be read is left alone and the game plays without saving, saying so', async () => {
+  const { context, page } = await openGame();
+  await run(page, ['tap ButtonStart', 'wait 1.4', 'tap Room1_Panel_0_cage_Button', 'tap Item_greenStone', 'wait 0.5']);
+  await page.waitForFunction(() => window.vornick.saved().ItemObjectGreen === 1);
+  const before = await storedSave(page);
+  // Reading fails from the next load on (the page's own reads; the test's
+  // reads are let through); writing still works.
+  await context.addInitScript(() => {
+    for (const name of ['get', 'getAll', 'getAllKeys']) {
+      const real = IDBObjectStore.prototype[name];
+      IDBObjectStore.prototype[name] = function (...a) {
+        if (self.testReads) return real.apply(this, a);
+        throw new DOMException('cannot read', 'UnknownError');
+      };
+    }
+  });
+  await page.reload();
+  await started(page);
+  assert.match(await page.locator('#notice').textContent(), /保存データを読み込めないため、進行状況を保存できません/);
   assert.equal(await visible(page, 'ButtonContinue'), false);
-  assert.match(await page.locator('#notice').textContent(), /kept as vornick\.save\.corrupt-/);
   await run(page, ['tap ButtonStart', 'wait 1.4']);
-  assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('vornick.save'))),
-                   { format: 1, values: { EventStartFlug: 1 } });
+  assert.ok(await visible(page, 'StatusLine'), 'the player is told nothing is saved');
+  assert.ok(await visible(page, 'ArrowRight'), 'and plays on');
+  await page.evaluate(() => { self.testReads = true; });
+  assert.deepEqual(await storedSave(page), before, 'the save is as it was');
+  assert.deepEqual(page.errors, []);
   await context.close();
 });
 
@@ -395,24 +506,123 @@ test('a quiet page lets its sound sleep, and the next touch wakes it', async () 
   await context.close();
 });
 
-test('a save the browser refuses stays pending, says so on screen, and is written once it can be', async () => {
+test('a save whose transaction fails stays pending, says so on screen, and is written by the next one', async () => {
   const { context, page } = await openGame();
-  // Storage full: every write is refused.
+  // Storage full: every transaction the page starts fails when it would
+  // commit, and the page hears of it afterwards.
   await page.evaluate(() => {
-    window.realSetItem = Storage.prototype.setItem;
-    Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+    window.realCommit = IDBTransaction.prototype.commit;
+    IDBTransaction.prototype.commit = function () { this.abort(); };
   });
+  const said = [];
+  page.on('console', (m) => said.push(m.text()));
   await run(page, ['tap ButtonStart', 'wait 1.4']);
-  assert.equal(await page.evaluate(() => localStorage.getItem('vornick.save')), null, 'nothing could be written');
+  assert.ok(said.some((t) => /could not save to .*aborted/.test(t)), 'the failure came back from the transaction');
+  assert.equal(await storedSave(page), null, 'nothing could be written');
+  assert.deepEqual(await page.evaluate(() => window.vornick.saved()), {}, 'nothing counts as saved');
   assert.ok(await visible(page, 'StatusLine'), 'the player is told');
   // Room again: the next save writes what was pending too.
-  await page.evaluate(() => { Storage.prototype.setItem = window.realSetItem; });
+  await page.evaluate(() => { IDBTransaction.prototype.commit = window.realCommit; });
   await run(page, ['tap Room1_Panel_0_cage_Button', 'wait 0.5', 'tap Item_greenStone', 'wait 0.5']);
-  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('vornick.save')));
-  assert.equal(stored.values.EventStartFlug, 1);
-  assert.equal(stored.values.ItemObjectGreen, 1);
+  assert.deepEqual(await storedSave(page), { format: 1, values: { EventStartFlug: 1, ItemObjectGreen: 1 } });
   assert.equal(await visible(page, 'StatusLine'), false);
   await context.close();
+});
+
+test('a second tab says the game is open in another; taking over stops the first and reads the save afresh',
+     async () => {
+  const { context, page: first } = await openGame();
+  const second = await context.newPage();
+  const errors = [];
+  second.on('pageerror', (e) => errors.push(e.message));
+  await second.goto(fast(server.url));
+  const asked = second.locator('#tabs');
+  await asked.waitFor({ state: 'visible' });
+  assert.match(await asked.textContent(), /このゲームは別のタブで開かれています/);
+  assert.equal(await second.evaluate(() => Boolean(window.Module.calledRun)), false, 'the second tab waits');
+  // The first tab saves after the second has opened: the second must see it.
+  // (A page in the background draws no frames: each plays in front.)
+  await first.bringToFront();
+  await run(first, ['tap ButtonStart', 'wait 1.4', 'tap Room1_Panel_0_cage_Button', 'tap Item_greenStone', 'wait 0.5']);
+  await first.waitForFunction(() => window.vornick.saved().ItemObjectGreen === 1);
+  await second.bringToFront();
+  await second.locator('#tabs button').tap();
+  await started(second);
+  assert.equal(await asked.isVisible(), false);
+  assert.ok(await visible(second, 'ButtonContinue'), 'the save is read afresh');
+  const told = first.locator('#tabs');
+  await told.waitFor({ state: 'visible' });
+  assert.match(await told.textContent(), /このタブでは進行状況を保存しません/);
+  assert.equal(await first.evaluate(() => window.Module.vk.saveWrite({ 'vornick.save': '{}' }, 0)), false,
+               'the first tab writes no more');
+  await run(second, ['tap ButtonContinue', 'wait 1.3']);
+  assert.ok(await visible(second, 'box0'), 'the stone is back in the bar');
+  assert.deepEqual(await storedSave(second), { format: 1, values: { EventStartFlug: 1, ItemObjectGreen: 1 } });
+  assert.deepEqual([...first.errors, ...errors], []);
+  await context.close();
+});
+
+test('the back gesture closes what is open, opens the home dialog in a room, and leaves only from the title',
+     async () => {
+  const { context, page } = await openGame();
+  const back = async () => {
+    await page.goBack();
+    await page.waitForTimeout(600 / SPEED);
+  };
+  const game = page.url();
+  await run(page, ['tap ButtonStart']);
+  await page.waitForFunction(() => window.vornick.centreOf('Button_home') !== null);
+  await back();
+  assert.ok(await visible(page, 'Home_NO'), 'in a room, back asks whether to go home');
+  await back();
+  assert.equal(await visible(page, 'Home_NO'), false, 'and back again closes the question');
+  await run(page, ['tap Room1_Panel_0_cage_Button', 'wait 0.5']);
+  assert.notEqual((await page.evaluate(() => window.vornick.object('ViewStrip'))).y, 0);
+  await back();
+  assert.equal((await page.evaluate(() => window.vornick.object('ViewStrip'))).y, 0, 'back leaves the close-up');
+  assert.equal(page.url(), game);
+  await run(page, ['tap Button_home', 'wait 0.3', 'tap Home_YES', 'wait 1.5']);
+  assert.ok(await visible(page, 'ButtonStart'), 'on the title');
+  await page.goBack();
+  await page.waitForURL('about:blank');
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a save whose transaction has completed is there after the browser process is killed', async () => {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vornick-profile-'));
+  const open = async () => {
+    const b = await launchProcess(profile);
+    const context = b.browser.contexts()[0];
+    watch(context);
+    const page = await context.newPage();
+    await page.goto(fast(server.url));
+    await started(page);
+    return { ...b, page };
+  };
+  // A mouse's clicks, where a finger would tap (this browser has no touch).
+  const click = async (page, name) => {
+    await page.waitForFunction((n) => window.vornick.centreOf(n) !== null, name, { timeout: 3000 });
+    const at = await page.evaluate((n) => window.vornick.centreOf(n), name);
+    await page.mouse.click(at.x, at.y);
+  };
+  try {
+    const a = await open();
+    await click(a.page, 'ButtonStart');
+    await a.page.waitForFunction(() => window.vornick.saved().EventStartFlug === 1);
+    await click(a.page, 'Room1_Panel_0_cage_Button');
+    await click(a.page, 'Item_greenStone');
+    // Killed the moment the page says the tap's save has completed.
+    await a.page.waitForFunction(() => window.vornick.saved().ItemObjectGreen === 1, null, { polling: 'raf' });
+    await a.kill();
+
+    const b = await open();
+    assert.deepEqual(await b.page.evaluate(() => window.vornick.saved()), { EventStartFlug: 1, ItemObjectGreen: 1 });
+    assert.ok(await visible(b.page, 'ButtonContinue'));
+    await b.kill();
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
 });
 
 test('installable: the manifest, its icons and the worker', async () => {

@@ -102,12 +102,26 @@ def package_data(out, work):
         shutil.copytree(ROOT / "Assets" / d, stage / "Assets" / d)
     for f in (stage / "Assets" / "Art").rglob("*.svg"):
         f.write_text(svg_with_font(f.read_text(encoding="utf-8"), work / "font-cache"), encoding="utf-8")
+    # Each file named, in sorted order: a folder would be packed in the order
+    # the file system lists it, which differs between two checkouts.
+    files = sorted(p.relative_to(stage).as_posix() for p in (stage / "Assets").rglob("*") if p.is_file())
     # Debian's emscripten runs its tools with Debian's python.
     # (Its reminder to link with -sFORCE_FILESYSTEM is heeded: kept quiet.)
-    r = subprocess.run(["/usr/bin/python3", str(PACKAGER), "vornick.data", "--preload", f"{stage / 'Assets'}@/Assets",
-                        "--js-output=vornick-data.js"], cwd=out, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    r = subprocess.run(["/usr/bin/python3", str(PACKAGER), "vornick.data", "--preload",
+                        *[f"{stage / f}@/{f}" for f in files], "--js-output=vornick-data.js"],
+                       cwd=out, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if r.returncode != 0:
         sys.exit("file packager failed:\n" + r.stdout)
+    # The packager stamps a random package_uuid (a key for a cache we do not
+    # use); named after the data instead, the same sources give the same file
+    # and the service worker's version changes only with what ships.
+    loader = out / "vornick-data.js"
+    digest = hashlib.sha256((out / "vornick.data").read_bytes()).hexdigest()
+    uuid = "-".join((digest[:8], digest[8:12], digest[12:16], digest[16:20], digest[20:32]))
+    text, n = re.subn(r'"package_uuid":\s*"[^"]*"', f'"package_uuid": "{uuid}"', loader.read_text(encoding="utf-8"))
+    if n != 1:
+        sys.exit("file packager: no package_uuid in vornick-data.js (has its output changed?)")
+    loader.write_text(text, encoding="utf-8")
 
 
 def subset_font(out, cache):
@@ -132,7 +146,7 @@ def main():
     for name in ("vornick.js", "vornick.wasm"):
         shutil.copyfile(module / name, out / name)
     package_data(out, module)
-    for name in ("index.html", "page.js", "page.css", "manifest.webmanifest"):
+    for name in ("index.html", "page.js", "tabs.js", "back.js", "page.css", "manifest.webmanifest"):
         shutil.copyfile(PAGE / name, out / name)
     subset_font(out, module / "font-cache")
     icons(out)

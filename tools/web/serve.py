@@ -25,9 +25,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     }
 
     def end_headers(self):
-        # The service worker is always fetched fresh; it decides the rest.
-        if self.path.split("?")[0].endswith("sw.js"):
-            self.send_header("Cache-Control", "no-cache")
+        # No file's name changes with its content: every one is revalidated
+        # (Last-Modified), and the service worker is always fetched fresh.
+        self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
     def log_message(self, fmt, *args):
