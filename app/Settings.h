@@ -13,7 +13,8 @@ struct Settings {
   bool mute = false;
 };
 
-// $XDG_CONFIG_HOME/vornick/settings, or ~/.config/vornick/settings.
+// $XDG_CONFIG_HOME/vornick/settings, or ~/.config/vornick/settings; empty
+// when there is no home folder.
 std::string settingsPath();
 
 // A missing file gives the defaults. A broken one gives the defaults too,

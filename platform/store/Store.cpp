@@ -10,17 +10,23 @@ int32_t Store::read(const std::string& key, int32_t fallback) const {
   return fallback;
 }
 
-void Store::failed(const std::string& message) {
-  failing_ = true;
+void Store::failed(SaveTrouble why, const std::string& message) {
+  trouble_ = why;
   if (onError) onError(message);
 }
 
 void Store::flush() {
+  // With nothing to do, nothing is learnt: a store that cannot save from the
+  // start stays so until a save has worked.
+  if (!clearPending_ && pending_.empty()) return;
   if (clearPending_) {
     try {
       backend_.clear();
+    } catch (const SaveError& e) {
+      failed(e.why, "could not delete the saved progress in " + backend_.describe() + ": " + e.what());
+      return;
     } catch (const std::exception& e) {
-      failed("could not delete the saved progress in " + backend_.describe() + ": " + e.what());
+      failed(SaveTrouble::Failing, "could not delete the saved progress in " + backend_.describe() + ": " + e.what());
       return;
     }
     clearPending_ = false;
@@ -28,14 +34,18 @@ void Store::flush() {
   if (!pending_.empty()) {
     try {
       backend_.commit(pending_);
+    } catch (const SaveError& e) {
+      failed(e.why, "could not save to " + backend_.describe() + ": " + e.what());
+      return;
     } catch (const std::exception& e) {
-      failed("could not save to " + backend_.describe() + ": " + e.what());
+      failed(SaveTrouble::Failing, "could not save to " + backend_.describe() + ": " + e.what());
       return;
     }
+    kept_ = {};
     for (auto& [k, v] : pending_) flushed_[k] = v;
     pending_.clear();
   }
-  failing_ = false;
+  trouble_ = SaveTrouble::None;
 }
 
 void Store::deleteAll() {

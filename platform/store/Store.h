@@ -20,6 +20,23 @@ struct StoreRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Why saves do not reach the disk: a failed save, a full disk, a place the
+// game may not write.
+enum class SaveTrouble { None, Failing, NoSpace, ReadOnly };
+
+// A save that failed, and why.
+struct SaveError : std::runtime_error {
+  SaveError(SaveTrouble why, const std::string& message) : std::runtime_error(message), why(why) {}
+  SaveTrouble why;
+};
+
+// A file the backend renamed aside when it opened: a save whose bytes could
+// not be read, or a journal that was not the save's own.
+struct KeptAside {
+  enum Kind { None, Save, Journal } kind = None;
+  std::string path;
+};
+
 // Where flushed data lives. commit() must be atomic: after a crash at any
 // instant the backend holds either the previous state or the new one.
 class StoreBackend {
@@ -29,6 +46,9 @@ class StoreBackend {
   virtual void commit(const KeyValues& changes) = 0;
   virtual void clear() = 0;
   virtual std::string describe() const = 0;  // for messages: a path or "memory"
+  // Why saves will fail from the start (None: they should work).
+  virtual SaveTrouble trouble() const { return SaveTrouble::None; }
+  virtual KeptAside keptAside() const { return {}; }
 };
 
 // Keeps everything in memory; the flushed state can outlive a relaunch when
@@ -48,7 +68,8 @@ class MemoryBackend : public StoreBackend {
 
 class Store {
  public:
-  explicit Store(StoreBackend& backend) : backend_(backend), flushed_(backend.loadAll()) {}
+  explicit Store(StoreBackend& backend)
+      : backend_(backend), flushed_(backend.loadAll()), trouble_(backend.trouble()), kept_(backend.keptAside()) {}
 
   // An absent key reads as `fallback`.
   int32_t read(const std::string& key, int32_t fallback = 0) const;
@@ -62,20 +83,25 @@ class Store {
 
   // True from a failed flush or delete until one succeeds: what the player
   // sees is not yet durable. The engine shows this on screen.
-  bool saveFailing() const { return failing_; }
+  bool saveFailing() const { return trouble_ != SaveTrouble::None; }
+  SaveTrouble saveTrouble() const { return trouble_; }
+
+  // The file set aside when the store opened, until a flush saves something.
+  const KeptAside& keptAside() const { return kept_; }
 
   // Told when the backend fails to make data durable; the writes (or the
   // deletion) stay pending and the next flush tries again.
   std::function<void(const std::string&)> onError;
 
  private:
-  void failed(const std::string& message);
+  void failed(SaveTrouble why, const std::string& message);
 
   StoreBackend& backend_;
   KeyValues flushed_;
   KeyValues pending_;
   bool clearPending_ = false;  // a deleteAll() the backend has not done yet
-  bool failing_ = false;
+  SaveTrouble trouble_ = SaveTrouble::None;
+  KeptAside kept_;
 };
 
 }  // namespace eng
