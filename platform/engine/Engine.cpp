@@ -40,7 +40,8 @@ std::string Engine::shownName(const std::string& path) {
   for (char& c : name)
     if (c < 0x20 || c > 0x7E) c = '?';
   // The kept name ends in the time it was set aside: the end is kept whole.
-  constexpr size_t kMost = 34, kHead = 8;
+  // At most 32 characters wide, the ellipsis counted as two.
+  constexpr size_t kMost = 32, kHead = 6;
   if (name.size() > kMost) name = name.substr(0, kHead) + "……" + name.substr(name.size() - (kMost - kHead - 2));
   return name;
 }

@@ -480,6 +480,9 @@ SqliteBackend::Loaded SqliteBackend::load(bool created, bool ignoreJournal, std:
       openWay(way, created);
       int version = 0;
       readAll(db_, initial_, version);
+      // Left marked by a session that did not close: this one's clean
+      // close clears the mark.
+      markedOpen_ = (version & kSessionOpen) != 0;
       way_ = way;
       read = true;
       foreign = suspect && initial_ != alone;
