@@ -353,7 +353,7 @@ TEST(SetAside, TheTitleSaysTheSaveWasKeptAndUnderWhichName) {
     ASSERT_EQ(line.rfind(eng::Engine::kSaveSetAsideText, 0), 0u) << line;
     const std::string shown = line.substr(std::string(eng::Engine::kSaveSetAsideText).size());
     std::string narrow = shown;
-    if (const size_t cut = narrow.find("……"); cut != std::string::npos) narrow.replace(cut, 6, "..");
+    if (const size_t cut = narrow.find("……"); cut != std::string::npos) narrow.replace(cut, 6, "....");
     EXPECT_LE(narrow.size(), 32u) << shown;
     EXPECT_NE(shown.find(".corrupt-"), std::string::npos) << shown;
     EXPECT_FALSE(g.visible("ButtonContinue"));
@@ -373,7 +373,7 @@ TEST(SetAside, TheTitleSaysTheSaveWasKeptAndUnderWhichName) {
   } cases[] = {
       {"/a/save.db.corrupt-20270104-101952", "save.db.corrupt-20270104-101952"},
       {"/a/s\xc3\xa9ve.db.corrupt-20270104-101952", "s??ve.db.corrupt-20270104-101952"},
-      {"/a/a-very-long-name-of-a-save-file.db.corrupt-20270104-101952-2", "a-very……orrupt-20270104-101952-2"},
+      {"/a/a-very-long-name-of-a-save-file.db.corrupt-20270104-101952-2", "a-ve……orrupt-20270104-101952-2"},
   };
   for (const Case& c : cases) EXPECT_EQ(eng::Engine::shownName(c.path), c.shown);
 }

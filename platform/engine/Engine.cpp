@@ -40,9 +40,9 @@ std::string Engine::shownName(const std::string& path) {
   for (char& c : name)
     if (c < 0x20 || c > 0x7E) c = '?';
   // The kept name ends in the time it was set aside: the end is kept whole.
-  // At most 32 characters wide, the ellipsis counted as two.
-  constexpr size_t kMost = 32, kHead = 6;
-  if (name.size() > kMost) name = name.substr(0, kHead) + "……" + name.substr(name.size() - (kMost - kHead - 2));
+  // At most as wide as 32 letters: the ellipsis takes about four.
+  constexpr size_t kHead = 4, kTail = 24;
+  if (name.size() > kHead + kTail + 4) name = name.substr(0, kHead) + "……" + name.substr(name.size() - kTail);
   return name;
 }
 

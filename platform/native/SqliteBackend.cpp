@@ -155,7 +155,8 @@ void refuseUnlessFile(const std::string& path, const std::string& save, bool jou
   }
   if (!S_ISREG(st.st_mode))
     throw StoreRefused((journal ? "the journal " : "save file ") + path + " is " + kindOf(st.st_mode) + ", not " +
-                       (journal ? "a journal" : "a save") + "; it was left as it is (give --store the path of a file)");
+                       (journal ? "a journal" : "a save") + "; it was left as it is" +
+                       (journal ? " (move it away)" : " (give --store the path of a file)"));
 }
 
 // An error of SQLite's, with its extended code and the system's errno.
