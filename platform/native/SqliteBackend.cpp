@@ -178,8 +178,6 @@ SqlFailure failureOf(sqlite3* db) {
 [[noreturn]] void fail(sqlite3* db) {
   const SqlFailure f = failureOf(db);
   switch (f.code & 0xFF) {
-    case SQLITE_NOMEM:
-      throw std::bad_alloc();
     // Causes outside the file: the place, the disk, another program.
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
@@ -194,7 +192,10 @@ SqlFailure failureOf(sqlite3* db) {
     case SQLITE_INTERRUPT:
     case SQLITE_ABORT:
       throw f;
-    default:  // NOTADB, CORRUPT, FORMAT, an unreadable schema: the bytes
+    // NOTADB, CORRUPT, FORMAT, an unreadable schema: the bytes. A save is a
+    // few pages: running out of memory on one comes of sizes its bytes
+    // claim (a damaged header), not of the machine.
+    default:
       throw BadBytes(f.what());
   }
 }
