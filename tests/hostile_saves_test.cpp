@@ -241,6 +241,37 @@ TEST(HostilePlace, AGoodSaveThatCannotBeWrittenIsPlayedAndTheLineSaysWhy) {
   }
 }
 
+// A save file the game may read but not write: played, saves said to fail.
+// Root writes every file, so this runs as an unprivileged user in a child.
+TEST(HostilePlace, AReadOnlySaveFileIsPlayedAndSaysItCannotBeWritten) {
+  TempDir dir;
+  fs::permissions(dir.path, fs::perms::all);
+  const std::string file = (dir.path / "save.db").string();
+  writeSave(file);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const std::string before = bytesOf(file);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    try {
+      SqliteBackend b(file, nullptr);
+      eng::Store store(b);
+      if (store.read("ItemObjectKey") != 1) ::_exit(4);
+      if (store.saveTrouble() != eng::SaveTrouble::ReadOnly) ::_exit(5);
+      store.write("EventPoster", 1);
+      store.flush();
+      ::_exit(store.pending().size() == 1 ? 0 : 6);
+    } catch (...) {
+      ::_exit(7);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(bytesOf(file), before);
+}
+
 // A save that cannot be read for a reason outside it is refused, and left
 // exactly as it was.
 TEST(HostilePlace, AReadErrorOrALockRefusesTheSaveAndLeavesItAlone) {

@@ -568,6 +568,9 @@ void SqliteBackend::prepareForSaves() {
                          "); close it (another copy of the game?) and start again");
     if (trouble_ == SaveTrouble::None) trouble_ = troubleOf(f);
   }
+  // A file the system would only open for reading (a read-only file or file
+  // system) was opened so by SQLite without a word.
+  if (trouble_ == SaveTrouble::None && sqlite3_db_readonly(db_, "main") == 1) trouble_ = SaveTrouble::ReadOnly;
   // From here a save that must wait gives up soon: the game does not freeze,
   // the writes stay pending and the next flush tries again.
   sqlite3_busy_timeout(db_, kSaveBusyMilliseconds);
