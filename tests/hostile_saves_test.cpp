@@ -333,7 +333,7 @@ TEST(Journal, OnlyTheSavesOwnJournalIsApplied) {
   {
     SqliteBackend b(file, nullptr);
     EXPECT_EQ(b.loadAll(), (KeyValues{{"EventPoster", 1}, {"EventStartFlug", 1}, {"ItemObjectKey", 1}}));
-    EXPECT_EQ(b.keptAside().kind, eng::KeptAside::None);
+    EXPECT_EQ(b.keptFile().kind, eng::KeptAside::None);
   }
 
   // Another database's journal, left by a program that did not close it.
@@ -356,10 +356,10 @@ TEST(Journal, OnlyTheSavesOwnJournalIsApplied) {
   {
     SqliteBackend b(file, [&](const std::string& m) { warning = m; });
     EXPECT_EQ(b.loadAll(), (KeyValues{{"EventPoster", 1}, {"EventStartFlug", 1}, {"ItemObjectKey", 1}}));
-    ASSERT_EQ(b.keptAside().kind, eng::KeptAside::Journal);
-    EXPECT_EQ(bytesOf(b.keptAside().path), journal);
+    ASSERT_EQ(b.keptFile().kind, eng::KeptAside::Journal);
+    EXPECT_EQ(bytesOf(b.keptFile().path), journal);
     EXPECT_NE(warning.find("not the save's own"), std::string::npos) << warning;
-    EXPECT_NE(warning.find(b.keptAside().path), std::string::npos) << warning;
+    EXPECT_NE(warning.find(b.keptFile().path), std::string::npos) << warning;
   }
   EXPECT_EQ(bytesOf(file), save);
 

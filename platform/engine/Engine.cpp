@@ -58,7 +58,7 @@ std::string Engine::status() const {
     case SaveTrouble::None:
       break;
   }
-  const KeptAside& kept = store.keptAside();
+  const KeptAside& kept = store.keptFile();
   if (kept.kind == KeptAside::None) return "";
   return (kept.kind == KeptAside::Save ? kSaveSetAsideText : kJournalSetAsideText) + shownName(kept.path);
 }

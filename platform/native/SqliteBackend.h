@@ -35,7 +35,7 @@ class SqliteBackend : public StoreBackend {
   void clear() override;
   std::string describe() const override { return path_; }
   SaveTrouble trouble() const override { return trouble_; }
-  KeptAside keptAside() const override { return kept_; }
+  KeptAside keptFile() const override { return kept_; }
 
   // Where a broken file was moved, if one was.
   const std::string& setAside() const { return setAside_; }

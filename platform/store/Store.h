@@ -48,7 +48,7 @@ class StoreBackend {
   virtual std::string describe() const = 0;  // for messages: a path or "memory"
   // Why saves will fail from the start (None: they should work).
   virtual SaveTrouble trouble() const { return SaveTrouble::None; }
-  virtual KeptAside keptAside() const { return {}; }
+  virtual KeptAside keptFile() const { return {}; }
 };
 
 // Keeps everything in memory; the flushed state can outlive a relaunch when
@@ -69,7 +69,7 @@ class MemoryBackend : public StoreBackend {
 class Store {
  public:
   explicit Store(StoreBackend& backend)
-      : backend_(backend), flushed_(backend.loadAll()), trouble_(backend.trouble()), kept_(backend.keptAside()) {}
+      : backend_(backend), flushed_(backend.loadAll()), trouble_(backend.trouble()), kept_(backend.keptFile()) {}
 
   // An absent key reads as `fallback`.
   int32_t read(const std::string& key, int32_t fallback = 0) const;
@@ -87,7 +87,7 @@ class Store {
   SaveTrouble saveTrouble() const { return trouble_; }
 
   // The file set aside when the store opened, until a flush saves something.
-  const KeptAside& keptAside() const { return kept_; }
+  const KeptAside& keptFile() const { return kept_; }
 
   // Told when the backend fails to make data durable; the writes (or the
   // deletion) stay pending and the next flush tries again.
