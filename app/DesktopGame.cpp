@@ -17,6 +17,7 @@
 #include "desktop/RasterCache.h"
 #include "desktop/SdlAudio.h"
 #include "engine/HeadlessServices.h"
+#include "native/SqliteBackend.h"
 #include "native/XdgOpener.h"
 
 namespace vk {
@@ -79,8 +80,14 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
   if (const char* keep = std::getenv("VORNICK_KEEP_OPEN")) d.exitAfterScript = std::string(keep) != "1";
   // The remembered window, full screen and mute; a script run always starts
   // the same and leaves them alone.
-  if (opt.script.empty()) {
-    const std::string path = settingsPath();
+  const std::string settingsFile = opt.script.empty() ? settingsPath() : "";
+  if (opt.script.empty() && settingsFile.empty()) {
+    std::string why;
+    eng::homeFolder(why);
+    std::cerr << "vornick: " << why << "; the window's size, full screen and mute are not remembered\n";
+  }
+  if (!settingsFile.empty()) {
+    const std::string path = settingsFile;
     std::string warning;
     const SettingsFile file = readSettings(path, warning);
     const Settings& s = file.values;

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "native/SqliteBackend.h"
+
 namespace fs = std::filesystem;
 
 namespace vk {
@@ -133,10 +135,10 @@ std::string settingsPath() {
   fs::path dir;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
     dir = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home)
+  else if (std::string error, home = eng::homeFolder(error); !home.empty())
     dir = fs::path(home) / ".config";
   else
-    dir = ".";
+    return "";
   return (dir / "vornick" / "settings").string();
 }
 

@@ -27,7 +27,8 @@ struct SettingsFile {
 
 inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
 
-// $XDG_CONFIG_HOME/vornick/settings, or ~/.config/vornick/settings.
+// $XDG_CONFIG_HOME/vornick/settings, or ~/.config/vornick/settings; empty
+// when there is no home folder.
 std::string settingsPath();
 
 // A missing file gives the defaults, silently. Reading never blocks: only a

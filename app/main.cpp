@@ -41,7 +41,12 @@ int main(int argc, char** argv) {
   }
   vk::SessionOptions so;
   so.manifest = vk::manifestIn(assets);
-  so.openStore = vk::saveFileAt(opt.store.empty() ? eng::defaultStorePath("vornick") : opt.store);
+  std::string store = opt.store;
+  if (store.empty() && (store = eng::defaultStorePath("vornick", error)).empty()) {
+    std::cerr << "vornick: " << error << '\n';
+    return 2;
+  }
+  so.openStore = vk::saveFileAt(store);
   so.fps = opt.fps;
   try {
     if (opt.headless) return vk::runHeadless(opt, so, assets);

@@ -35,7 +35,33 @@ void Engine::start() {
   showStatus();
 }
 
-std::string Engine::status() const { return services_.store.saveFailing() ? kSaveFailingText : ""; }
+std::string Engine::shownName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  for (char& c : name)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  // The kept name ends in the time it was set aside: the end is kept whole.
+  // At most as wide as 32 letters: the ellipsis takes about four.
+  constexpr size_t kHead = 4, kTail = 24;
+  if (name.size() > kHead + kTail + 4) name = name.substr(0, kHead) + "……" + name.substr(name.size() - kTail);
+  return name;
+}
+
+std::string Engine::status() const {
+  const Store& store = services_.store;
+  switch (store.saveTrouble()) {
+    case SaveTrouble::NoSpace:
+      return kNoSpaceText;
+    case SaveTrouble::ReadOnly:
+      return kReadOnlyText;
+    case SaveTrouble::Failing:
+      return kSaveFailingText;
+    case SaveTrouble::None:
+      break;
+  }
+  const KeptAside& kept = store.keptFile();
+  if (kept.kind == KeptAside::None) return "";
+  return (kept.kind == KeptAside::Save ? kSaveSetAsideText : kJournalSetAsideText) + shownName(kept.path);
+}
 
 void Engine::showStatus() {
   Object* o = scene_.get(kStatusObject);

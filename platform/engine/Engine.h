@@ -89,12 +89,20 @@ class Engine {
   void run(const std::vector<Binding>& bindings);
 
   // The status line: what the player must know that the game itself does not
-  // say (saves are failing), or empty. The engine writes it on the label of
+  // say (saves are failing, and why; a save set aside when the game started,
+  // until something is saved), or empty. The engine writes it on the label of
   // the scene object kStatusObject and shows or hides that object after each
   // frame and each tap, so every front-end draws it like any other object.
   static constexpr const char* kStatusObject = "StatusLine";
-  static constexpr const char* kSaveFailingText = "進行を保存できません";
+  static constexpr const char* kSaveFailingText = "進行状況を保存できません";
+  static constexpr const char* kNoSpaceText = "空き容量が戻るまで進行状況を保存できません";
+  static constexpr const char* kReadOnlyText = "保存先に書き込めないため、\n進行状況を保存できません";
+  static constexpr const char* kSaveSetAsideText = "前のセーブデータを読み込めませんでした\n退避先：";
+  static constexpr const char* kJournalSetAsideText = "セーブデータに合わない記録を使いませんでした\n退避先：";
   std::string status() const;
+  // A kept file's name as the status line shows it: printable ASCII only
+  // (anything else becomes "?"), the middle of a long name left out.
+  static std::string shownName(const std::string& path);
   void showStatus();
 
  private:

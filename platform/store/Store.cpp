@@ -7,7 +7,8 @@
 
 namespace eng {
 
-Store::Store(StoreBackend& backend) : backend_(backend), flushed_(backend.loadAll()) {
+Store::Store(StoreBackend& backend)
+    : backend_(backend), flushed_(backend.loadAll()), trouble_(backend.trouble()), kept_(backend.keptFile()) {
   if (backend_.deferred()) backend_.settled = [this](bool ok, const std::string& error) { settle(ok, error); };
 }
 
@@ -26,18 +27,24 @@ int32_t Store::read(const std::string& key, int32_t fallback) const {
   return fallback;
 }
 
-void Store::failed(const std::string& message) {
-  failing_ = true;
+void Store::failed(SaveTrouble why, const std::string& message) {
+  trouble_ = why;
   if (onError) onError(message);
 }
 
 void Store::flush() {
   if (backend_.deferred()) return flushDeferred();
+  // With nothing to do, nothing is learnt: a store that cannot save from the
+  // start stays so until a save has worked.
+  if (!clearPending_ && pending_.empty()) return;
   if (clearPending_) {
     try {
       backend_.clear();
+    } catch (const SaveError& e) {
+      failed(e.why, "could not delete the saved progress in " + backend_.describe() + ": " + e.what());
+      return;
     } catch (const std::exception& e) {
-      failed("could not delete the saved progress in " + backend_.describe() + ": " + e.what());
+      failed(SaveTrouble::Failing, "could not delete the saved progress in " + backend_.describe() + ": " + e.what());
       return;
     }
     clearPending_ = false;
@@ -45,14 +52,18 @@ void Store::flush() {
   if (!pending_.empty()) {
     try {
       backend_.commit(pending_);
+    } catch (const SaveError& e) {
+      failed(e.why, "could not save to " + backend_.describe() + ": " + e.what());
+      return;
     } catch (const std::exception& e) {
-      failed("could not save to " + backend_.describe() + ": " + e.what());
+      failed(SaveTrouble::Failing, "could not save to " + backend_.describe() + ": " + e.what());
       return;
     }
+    kept_ = {};
     for (auto& [k, v] : pending_) flushed_[k] = v;
     pending_.clear();
   }
-  failing_ = false;
+  trouble_ = SaveTrouble::None;
 }
 
 // The writes start here and count as durable only when the backend says they
@@ -74,7 +85,7 @@ void Store::flushDeferred() {
     }
   } catch (const std::exception& e) {
     refused_ = true;
-    failed("could not save to " + backend_.describe() + ": " + e.what());
+    failed(SaveTrouble::Failing, "could not save to " + backend_.describe() + ": " + e.what());
     return;
   }
   refused_ = false;
@@ -85,7 +96,7 @@ void Store::settle(bool ok, const std::string& error) {
   if (first == sent_.end()) return;
   if (!ok) {
     first->failed = true;
-    failed("could not save to " + backend_.describe() + ": " + error);
+    failed(SaveTrouble::Failing, "could not save to " + backend_.describe() + ": " + error);
     return;
   }
   // This write held the whole state: it and every earlier one are durable.
@@ -95,8 +106,9 @@ void Store::settle(bool ok, const std::string& error) {
     for (auto& [k, v] : s->values) flushed_[k] = v;
   }
   sent_.erase(sent_.begin(), end);
+  kept_ = {};
   const bool anyFailed = std::any_of(sent_.begin(), sent_.end(), [](const Sent& s) { return s.failed; });
-  if (!refused_ && !anyFailed) failing_ = false;
+  if (!refused_ && !anyFailed) trouble_ = SaveTrouble::None;
 }
 
 void Store::deleteAll() {

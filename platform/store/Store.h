@@ -21,6 +21,23 @@ struct StoreRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Why saves do not reach the disk: a failed save, a full disk, a place the
+// game may not write.
+enum class SaveTrouble { None, Failing, NoSpace, ReadOnly };
+
+// A save that failed, and why.
+struct SaveError : std::runtime_error {
+  SaveError(SaveTrouble why, const std::string& message) : std::runtime_error(message), why(why) {}
+  SaveTrouble why;
+};
+
+// A file the backend renamed aside when it opened: a save whose bytes could
+// not be read, or a journal that was not the save's own.
+struct KeptAside {
+  enum Kind { None, Save, Journal } kind = None;
+  std::string path;
+};
+
 // Where flushed data lives. commit() must be atomic: after a crash at any
 // instant the backend holds either the previous state or the new one.
 class StoreBackend {
@@ -37,6 +54,10 @@ class StoreBackend {
   // whole state, so that one that succeeds makes all earlier ones durable.
   virtual bool deferred() const { return false; }
   std::function<void(bool ok, const std::string& error)> settled;
+
+  // Why saves will fail from the start (None: they should work).
+  virtual SaveTrouble trouble() const { return SaveTrouble::None; }
+  virtual KeptAside keptFile() const { return {}; }
 };
 
 // Keeps everything in memory; the flushed state can outlive a relaunch when
@@ -79,14 +100,18 @@ class Store {
   // True from a failed flush or delete until one succeeds: what the player
   // sees is not yet durable. The engine shows this on screen. A deferred
   // write's failure counts when it is reported.
-  bool saveFailing() const { return failing_; }
+  bool saveFailing() const { return trouble_ != SaveTrouble::None; }
+  SaveTrouble saveTrouble() const { return trouble_; }
+
+  // The file set aside when the store opened, until a flush saves something.
+  const KeptAside& keptFile() const { return kept_; }
 
   // Told when the backend fails to make data durable; the writes (or the
   // deletion) stay pending and the next flush tries again.
   std::function<void(const std::string&)> onError;
 
  private:
-  void failed(const std::string& message);
+  void failed(SaveTrouble why, const std::string& message);
   void flushDeferred();
   void settle(bool ok, const std::string& error);
 
@@ -102,7 +127,8 @@ class Store {
   KeyValues pending_;
   std::deque<Sent> sent_;      // oldest first
   bool clearPending_ = false;  // a deleteAll() the backend has not done yet
-  bool failing_ = false;
+  SaveTrouble trouble_ = SaveTrouble::None;
+  KeptAside kept_;
   bool refused_ = false;  // the last flush could not even start its write
 };
 
