@@ -121,7 +121,8 @@ class SceneRenderer {
   int outW_ = 0, outH_ = 0;
   uint64_t drawCount_ = 0, nextId_ = 1;
   size_t rasterized_ = 0;
-  IRect clip_;
+  // The output, the design area in it, and the clip of what is being drawn.
+  IRect screen_, design_, clip_;
   Mark mark_;
 
   std::vector<Op> ops_, last_;
