@@ -165,7 +165,8 @@ void CanvasRenderer::drawImage(const Object& o, const Affine& m) {
     const float wx0 = std::round(m.apply({cx - fw / 2, 0}).x), wy0 = std::round(m.apply({0, cy + fh / 2}).y);
     const float wx1 = std::round(m.apply({cx + fw / 2, 0}).x), wy1 = std::round(m.apply({0, cy - fh / 2}).y);
     const float px0 = std::max(wx0, 0.0f), py0 = std::max(wy0, 0.0f);
-    const float pw = std::min({wx1, outW_, px0 + kMaxRaster}) - px0, ph = std::min({wy1, outH_, py0 + kMaxRaster}) - py0;
+    const float pw = std::min({wx1, outW_, px0 + kMaxRaster}) - px0,
+                ph = std::min({wy1, outH_, py0 + kMaxRaster}) - py0;
     if (pw <= 0 || ph <= 0 || img.tint.a <= 0) return;
     vk_js_picture_part(img.svg.c_str(), wx1 - wx0, wy1 - wy0, px0 - wx0, py0 - wy0, pw, ph, img.tint.r, img.tint.g,
                        img.tint.b, img.tint.a, px0, py0);

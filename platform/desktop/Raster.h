@@ -45,8 +45,7 @@ class SvgImage {
   // Only the part `w`×`h` at (x, y) of the picture fitted into
   // fullWidth×fullHeight pixels (a picture far larger than the screen, of
   // which the screen shows a part).
-  Bitmap rasterizePart(int fullWidth, int fullHeight, int x, int y, int w, int h,
-                       Alpha alpha = Alpha::Straight) const;
+  Bitmap rasterizePart(int fullWidth, int fullHeight, int x, int y, int w, int h, Alpha alpha = Alpha::Straight) const;
 
  private:
   SvgImage() = default;

@@ -118,8 +118,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   if (same <= 1 && !last_.empty() && same + 1 < ops_.size()) {
     const Op &top = ops_.back(), &was = last_.back();
     if (top.kind == Op::Fill && was.kind == Op::Fill && top.rect == was.rect &&
-        (top.bounds() == design_ || top.bounds() == screen_) &&
-        !(top.tint == was.tint))
+        (top.bounds() == design_ || top.bounds() == screen_) && !(top.tint == was.tint))
       keep = ops_.size() - 1;
   }
   const bool grow = keep > layerOps_ && !changed.empty();
@@ -393,8 +392,8 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
       if (part.empty()) return;
       const int W = whole.x1 - whole.x0, H = whole.y1 - whole.y0, px = part.x0 - whole.x0, py = part.y0 - whole.y0;
       const int pw = std::min(kMaxRaster, part.x1 - part.x0), ph = std::min(kMaxRaster, part.y1 - part.y0);
-      const std::string where = "#" + std::to_string(W) + "x" + std::to_string(H) + "+" + std::to_string(px) + "+" +
-                                std::to_string(py);
+      const std::string where =
+          "#" + std::to_string(W) + "x" + std::to_string(H) + "+" + std::to_string(px) + "+" + std::to_string(py);
       auto make = [parsed, W, H, px, py, pw, ph]() -> Bitmap {
         const SvgImage* image = parsed();
         return image ? image->rasterizePart(W, H, px, py, pw, ph, Alpha::Premultiplied) : Bitmap{};

@@ -166,10 +166,9 @@ class Loader {
   std::vector<std::string> errors_;
 };
 
-const std::set<std::string> kObjectKeys = {"name",     "parent",     "shown",     "pos",       "scale",  "rot",
-                                           "size",     "image",      "label",     "button",    "sounds", "components",
-                                           "children", "blocksTaps", "showsWith", "hidesWith", "copyOf", "note",
-                                           "touchSize"};
+const std::set<std::string> kObjectKeys = {
+    "name",   "parent",     "shown",    "pos",        "scale",     "rot",       "size",   "image", "label",    "button",
+    "sounds", "components", "children", "blocksTaps", "showsWith", "hidesWith", "copyOf", "note",  "touchSize"};
 const std::set<std::string> kExtendKeys = {"extend", "sounds", "components", "children", "button", "note"};
 
 bool Loader::vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where,
@@ -264,8 +263,8 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
             error(file, w, "\"radius\" must be a number");
         } else if (k == "bleed") {
           const bool ok = v.is_array() && v.size() == 4 && std::all_of(v.begin(), v.end(), [](const json& n) {
-            return isFloat(n) && n.get<float>() >= 0;
-          });
+                            return isFloat(n) && n.get<float>() >= 0;
+                          });
           if (ok)
             for (size_t i = 0; i < 4; ++i) o.image->bleed[i] = v[i].get<float>();
           else
