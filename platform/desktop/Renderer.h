@@ -1,5 +1,6 @@
 #pragma once
-// Draws a scene into memory pixels: letterboxed, objects in tree order
+// Draws a scene into memory pixels: the design area fitted and centred, the
+// pictures marked to bleed drawn on to the edges, objects in tree order
 // through their world transforms, images as tinted shapes or vector art
 // rasterized at the pixels they cover, labels laid out with Japanese line
 // breaking. Each draw is first a list of operations; only the rectangles where
