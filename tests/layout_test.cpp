@@ -4,6 +4,7 @@
 // and everything a finger can tap is at least 44×44 CSS px on a 375 px wide
 // one. The design area is 900 units wide and fills a portrait phone's width.
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -37,6 +38,37 @@ PictureText pictureText(const std::string& file) {
     if (t.smallest == 0 || s < t.smallest) t.smallest = s;
   }
   return t;
+}
+
+// The view box of a picture file: x, y, width, height; all 0 when it has none.
+std::array<float, 4> viewBox(const std::string& file) {
+  std::ifstream in(assetDir() + "/" + file);
+  const std::string svg((std::istreambuf_iterator<char>(in)), {});
+  std::smatch m;
+  if (!std::regex_search(svg, m, std::regex(R"re(viewBox="([-\d.]+) ([-\d.]+) ([\d.]+) ([\d.]+)")re"))) return {};
+  return {std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
+}
+
+// A picture drawn past the design area is authored with its margins: its
+// file spans the rectangle and the margins at their proportions, and a file
+// authored with margins (a view box starting left of or above 0) is drawn
+// with them, not squeezed into the rectangle alone.
+TEST(Bleed, PicturesWithMarginsAreDrawnWithThem) {
+  GameHarness g;
+  int bleeding = 0;
+  g.engine().scene().forEach([&](eng::Object& o) {
+    if (!o.image || o.image->svg.empty()) return;
+    const auto box = viewBox(o.image->svg);
+    const float* b = o.image->bleed;
+    if (box[0] < 0 || box[1] < 0) {
+      EXPECT_TRUE(o.image->bleeds()) << o.name() << " " << o.image->svg;
+    }
+    if (!o.image->bleeds()) return;
+    ++bleeding;
+    const float drawn = (o.size.x + b[0] + b[2]) / (o.size.y + b[1] + b[3]);
+    EXPECT_NEAR(box[2] / box[3] / drawn, 1, 0.02) << o.name() << " " << o.image->svg;
+  });
+  EXPECT_GT(bleeding, 30);
 }
 
 // Checks what is on screen now; `where` names it in failures.
