@@ -534,8 +534,8 @@ test('every screen shape is filled to its edges, legible and easy to tap; a phon
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display), 'none');
   assert.deepEqual(await page.evaluate(() => [window.vornick.object('ViewStrip'), window.vornick.saved()]), before);
 
-  // Views and close-ups of room 1, the item close-up and the hint dialog,
-  // opened by taps, each measured at every portrait shape.
+  // Views and close-ups of both rooms, the item close-up and the hint
+  // dialog, opened by taps, each measured at every portrait shape.
   const screens = [
     ['view 0'], ['Room1_Panel_0_hint1_Button'], ['Room1_Panel_0_hint2_Button'], ['Room1_Panel_0_cage_Button'],
     ['Room1_Panel_0_cage_Button', 'Item_greenStone', '!Large_CloseButton'],
@@ -546,7 +546,7 @@ test('every screen shape is filled to its edges, legible and easy to tap; a phon
     ['>ArrowRight'], ['Room1_Panel_3_hint1_Button'], ['Room1_Panel_3_hint2_Button'], ['Room1_Panel_3_Box_Button'],
     ['Button_hint', 'Hint_YES', '!HintMassag_CloeseButton'],
   ];
-  for (const taps of screens) {
+  const measure = async (taps) => {
     let backs = 0, closer = null;
     for (const t of taps) {
       if (t.startsWith('>')) await tap(page, t.slice(1));
@@ -564,9 +564,21 @@ test('every screen shape is filled to its edges, legible and easy to tap; a phon
       await page.waitForTimeout(500 / SPEED);
       --backs;
     }
-    if (taps[0] === 'Button_hint') continue;
+    if (taps[0] === 'Button_hint') return;
     for (; backs > 0; --backs) await tap(page, 'ArrowBack');
-  }
+  };
+  for (const taps of screens) await measure(taps);
+
+  // Room 2, every lock solved, through the tunnel by taps.
+  const solved = ['EventStartFlug', 'EventPoster', 'EventDeskLeftKey', 'EventDeskRightKey', 'EventKeyHole', 'EventCircleBox',
+                  'EventWallBox'].map((k) => 'save ' + k + ' 1');
+  for (const k of ['Green', 'Key', 'Spana', 'Totte', 'Battery', 'Driver', 'Red', 'Blue']) solved.push('save ItemObject' + k + ' 3');
+  await run(page, [...solved, 'relaunch', 'tap ButtonContinue', 'wait 2', 'tap ArrowRight', 'tap Room1_Panel_1_Hole_Button',
+                   'tap Room1_Panel_1_IronHole_Button', 'tap Room1_Panel_1_HoleKey_open', 'wait 4.2']);
+  assert.equal((await page.evaluate(() => window.vornick.object('ViewStrip'))).x, -5000, 'room 2, view 0');
+  for (const taps of [['view 0'], ['Room2_Panel0_Box_Button'], ['>ArrowRight'], ['Room2_Panel1_wallbox_Button'],
+                      ['Room2_Panel1_hint_Button'], ['>ArrowRight'], ['Room2_Panel2_hint1_Button'], ['>ArrowRight'],
+                      ['Room2_Panel3_Pipe_Button']]) await measure(taps);
   assert.deepEqual(page.errors, []);
   await context.close();
 });
