@@ -20,8 +20,9 @@ int runHeadless(const Options& opt, SessionOptions so, const std::string& assetD
   services.audio.setClock([&session] { return session.engine().time(); });
   ScriptRunner runner(session, {services.audio, services.log, services.web}, std::cout);
 #ifdef VORNICK_WITH_DESKTOP
-  runner.screenshot = [&session, assetDir](const std::string& out, std::string& error) {
-    return eng::desktop::writeScreenshot(session.engine().scene(), assetDir, out, 540, 960, error);
+  runner.screenshot = [&session, assetDir](const std::string& out, int w, int h, std::string& error) {
+    return eng::desktop::writeScreenshot(session.engine().scene(), assetDir, out, w > 0 ? w : 540, h > 0 ? h : 960,
+                                         error);
   };
 #else
   (void)assetDir;

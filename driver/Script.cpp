@@ -241,6 +241,17 @@ bool ScriptRunner::line(const std::string& text, int n) {
     print(out_, json{{"flushed", session_.store().flushed()}, {"pending", session_.store().pending()}});
     return true;
   }
+  if (cmd == "sizes") {
+    if (!args(0, 0)) return fail("sizes takes no argument", n);
+    const eng::Engine& e = session_.engine();
+    json labels = json::array(), touch = json::array();
+    for (const auto& l : e.shownLabels())
+      labels.push_back({{"name", l.object->name()}, {"text", l.object->label->text}, {"size", l.textSize}});
+    for (const auto& r : e.touchRects())
+      touch.push_back({{"name", r.object->name()}, {"x", r.x0}, {"y", r.y0}, {"w", r.x1 - r.x0}, {"h", r.y1 - r.y0}});
+    print(out_, json{{"labels", labels}, {"touch", touch}});
+    return true;
+  }
   if (cmd == "save") {
     double v;
     if (!args(2, 2) || !parseNumber(w[2], v) || v != std::floor(v) || v < INT32_MIN || v > INT32_MAX)
@@ -273,10 +284,13 @@ bool ScriptRunner::line(const std::string& text, int n) {
     return true;
   }
   if (cmd == "screenshot") {
-    if (!args(1, 1)) return fail("screenshot takes a file name", n);
+    double sw = 0, sh = 0;
+    if (!(args(1, 1) || (args(3, 3) && parseNumber(w[2], sw) && parseNumber(w[3], sh) && sw == std::floor(sw) &&
+                         sh == std::floor(sh) && sw >= 1 && sh >= 1 && sw <= 8192 && sh <= 8192)))
+      return fail("screenshot takes a file name, and optionally a width and a height in pixels (1 to 8192)", n);
     if (!screenshot) return fail("screenshot: this build cannot draw", n);
     std::string err;
-    if (!screenshot(w[1], err)) return fail("screenshot: " + err, n);
+    if (!screenshot(w[1], static_cast<int>(sw), static_cast<int>(sh), err)) return fail("screenshot: " + err, n);
     return true;
   }
   return fail("unknown command \"" + cmd + "\"", n);

@@ -34,8 +34,9 @@ class ScriptRunner {
   // has been printed.
   bool line(const std::string& text, int number);
 
-  // Writes a PNG of the current frame; set by front-ends that can draw.
-  std::function<bool(const std::string& file, std::string& error)> screenshot;
+  // Writes a PNG of the current frame, at width×height pixels when they are
+  // not 0 (else the front-end's own size); set by front-ends that can draw.
+  std::function<bool(const std::string& file, int width, int height, std::string& error)> screenshot;
 
  private:
   bool fail(const std::string& message, int number);

@@ -138,9 +138,9 @@ class Loop {
   }
 
   int script(ScriptRunner& runner, std::istream& in) {
-    runner.screenshot = [this](const std::string& file, std::string& error) {
-      int w = 0, h = 0;
-      win_.outputSize(w, h);
+    runner.screenshot = [this](const std::string& file, int sw, int sh, std::string& error) {
+      int w = sw, h = sh;
+      if (w <= 0 || h <= 0) win_.outputSize(w, h);
       return eng::desktop::writeScreenshot(session_.engine().scene(), opt_.assetRoot, file, w, h, error);
     };
     // Scripted frames run on the script's clock; the player's pointer is not

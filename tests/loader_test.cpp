@@ -122,6 +122,28 @@ TEST_F(LoaderFixture, AValidSceneBuildsTheTreeWithFieldsSoundsAndBindings) {
   EXPECT_EQ(kid->button->onTap[1].target, kid);
 }
 
+// A small picture takes taps in its touch area, larger than itself; a
+// picture's bleed reaches past its rectangle and takes no taps.
+TEST_F(LoaderFixture, ATouchAreaTakesTapsBeyondItsPictureAndABleedTakesNone) {
+  Engine* e = nullptr;
+  ASSERT_EQ(load(R"([
+    {"name": "wall", "size": [100, 100], "image": {"bleed": [1000, 0, 1000, 0]}, "blocksTaps": true},
+    {"name": "screw", "size": [10, 10], "touchSize": [40, 40], "button": {"tap": [{"hide": "screw"}]}}
+  ])",
+                 &e),
+            "");
+  const Object* wall = e->scene().get("wall");
+  const Object* screw = e->scene().get("screw");
+  EXPECT_FLOAT_EQ(wall->image->bleed[0], 1000);
+  EXPECT_TRUE(wall->image->bleeds());
+  // Screen points (y down) from the centre of the 900×1600 screen.
+  EXPECT_EQ(e->hitTest({450 + 19, 800 - 19}), screw);
+  EXPECT_EQ(e->hitTest({450 + 21, 800}), wall);
+  EXPECT_EQ(e->hitTest({450 + 60, 800}), nullptr);
+  e->tap({450 - 18, 800 + 18});
+  EXPECT_FALSE(screw->shown());
+}
+
 // A copy follows the own flag of the picture it copies, wherever that one
 // sits (here under a hidden parent, as a close-up's picture is while the room
 // view is on screen), and may name an object of a later entry.
@@ -212,6 +234,12 @@ TEST_F(LoaderFixture, EveryMistakeIsReportedWithTheFileAndThePlace) {
       {R"([{"name": "a", "hidesWith": 3}])", "objects[0] \"a\": \"hidesWith\" names no object: 3"},
       {R"([{"name": "a", "copyOf": "b"}])", "objects[0] \"a\": \"copyOf\" names no object: \"b\""},
       {R"([{"name": "a",}])", "a.json: line 1, column"},
+      {R"([{"name": "a", "image": {"bleed": [10, 0, 10]}}])",
+       "objects[0] \"a\".image: \"bleed\" must be [left, top, right, bottom]: four numbers of 0 or more"},
+      {R"([{"name": "a", "image": {"bleed": [10, -1, 10, 0]}}])", "\"bleed\" must be [left, top, right, bottom]"},
+      {R"([{"name": "a", "size": [50, 50], "touchSize": [60, 40]}])",
+       "objects[0] \"a\": \"touchSize\" must be at least the object's \"size\" in both directions"},
+      {R"([{"name": "a", "touchSize": [60]}])", "objects[0] \"a\": \"touchSize\" must be an array of 2 numbers"},
   };
   for (const Case& c : cases) {
     const std::string err = load(c.objects);

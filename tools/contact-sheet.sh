@@ -4,11 +4,13 @@
 # used (the stones in the door, the exit not yet opened). For reviewing the
 # art: a room view and its close-ups must agree.
 # Usage: tools/contact-sheet.sh [output PNG, default build/contact-sheet.png] [build dir, default build/release]
+#        [screen size WxH in pixels, default 540x960: e.g. 360x800 for a tall phone, 768x1024 for a tablet]
 # Needs ImageMagick's montage (Debian package imagemagick).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/contact-sheet.png}
 build=${2:-$root/build/release}
+size=$(printf '%s' "${3:-540x960}" | tr x ' ')
 command -v montage >/dev/null || { echo "contact-sheet: montage is missing (apt-get install imagemagick)" >&2; exit 1; }
 [ -x "$build/vornick" ] || cmake --build "$build" --target vornick
 tmp=$(mktemp -d)
@@ -52,7 +54,7 @@ visit() { # $1 state prefix, $2 list
   printf '%s\n' "$2" | while read -r name handlers; do
     if [ "$handlers" = - ]; then
       case $name in *view0) ;; *) echo "call PanelChanger.OnRightArrow" ;; esac
-      echo "screenshot $tmp/$1-$name.png"
+      echo "screenshot $tmp/$1-$name.png $size"
       continue
     fi
     n=0
@@ -61,7 +63,7 @@ visit() { # $1 state prefix, $2 list
       n=$((n + 1))
     done
     echo "wait 0.3"
-    echo "screenshot $tmp/$1-$name.png"
+    echo "screenshot $tmp/$1-$name.png $size"
     while [ $n -gt 0 ]; do
       echo "call PanelChanger.OnBackArrow"
       n=$((n - 1))

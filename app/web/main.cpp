@@ -160,6 +160,26 @@ class WebGame {
         .dump();
   }
 
+  // The labels on screen with their text size, and the touch rectangles of
+  // what a finger can tap now, in canvas pixels (for the tests that check
+  // sizes at each screen shape).
+  std::string sizesJson() {
+    const eng::Engine& e = session_->engine();
+    const eng::Letterbox& l = renderer_.letterbox();
+    nlohmann::json labels = nlohmann::json::array(), touch = nlohmann::json::array();
+    for (const auto& s : e.shownLabels())
+      labels.push_back({{"name", s.object->name()}, {"text", s.object->label->text}, {"size", s.textSize * l.scale}});
+    for (const auto& r : e.touchRects()) {
+      const eng::Vec2 a = l.toPixels({r.x0, r.y0}), b = l.toPixels({r.x1, r.y1});
+      touch.push_back({{"name", r.object->name()}, {"x", a.x}, {"y", a.y}, {"w", b.x - a.x}, {"h", b.y - a.y}});
+    }
+    const eng::Vec2 d0 = l.toPixels({0, 0}), d1 = l.toPixels({e.scene().designWidth, e.scene().designHeight});
+    return nlohmann::json{{"labels", labels},
+                          {"touch", touch},
+                          {"design", {{"x", d0.x}, {"y", d0.y}, {"w", d1.x - d0.x}, {"h", d1.y - d0.y}}}}
+        .dump();
+  }
+
   // What is durable: a write counts once its transaction has completed.
   std::string savedJson() {
     nlohmann::json j = nlohmann::json::object();
@@ -237,6 +257,7 @@ EMSCRIPTEN_KEEPALIVE int vk_key(int which) { return game->key(which) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int vk_back() { return game->back() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* vk_centre_of(const char* name) { return keep(game->centreOf(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_object_state(const char* name) { return keep(game->objectState(name)); }
+EMSCRIPTEN_KEEPALIVE const char* vk_sizes() { return keep(game->sizesJson()); }
 EMSCRIPTEN_KEEPALIVE const char* vk_saved() { return keep(game->savedJson()); }
 EMSCRIPTEN_KEEPALIVE double vk_game_time() { return game->gameTime(); }
 

@@ -238,7 +238,8 @@ var Module = (function () {
   }
 
   // For the browser tests and the curious: where a finger would tap an
-  // object, what is saved, and when the first frame was drawn.
+  // object, what is saved, the sizes of what is on screen, and when the
+  // first frame was drawn.
   window.vornick = {
     firstFrame: firstFrame,
     centreOf: function (name) {
@@ -249,6 +250,21 @@ var Module = (function () {
     },
     object: function (name) { return JSON.parse(Module.ccall('vk_object_state', 'string', ['string'], [name])); },
     saved: function () { return JSON.parse(Module.ccall('vk_saved', 'string', [], [])); },
+    // What is on screen now, in CSS px of the page: each label's text size,
+    // each tappable button's touch rectangle, and the design area.
+    sizes: function () {
+      const s = JSON.parse(Module.ccall('vk_sizes', 'string', [], []));
+      const rect = canvas.getBoundingClientRect();
+      const k = rect.width / canvas.width;
+      const box = function (r) {
+        return { name: r.name, x: rect.left + r.x * k, y: rect.top + r.y * k, w: r.w * k, h: r.h * k };
+      };
+      return {
+        labels: s.labels.map(function (l) { return { name: l.name, text: l.text, size: l.size * k }; }),
+        touch: s.touch.map(box),
+        design: box(s.design)
+      };
+    },
     gameTime: function () { return Module._vk_game_time(); },
     audio: function () { return Module.vk.audioState(); },
     tickTimes: function () { return tickTimes.splice(0); },

@@ -19,6 +19,11 @@ EM_JS(void, vk_js_quad,
       (int kind, const char* src, double w, double h, double param, double r, double g, double b, double a, double ma,
        double mb, double mc, double md, double me, double mf),
       { Module.vk.quad(kind, src ? UTF8ToString(src) : "", w, h, param, r, g, b, a, ma, mb, mc, md, me, mf); });
+EM_JS(void, vk_js_clip_to_design, (int on), { Module.vk.clipToDesign(on); });
+EM_JS(void, vk_js_picture_part,
+      (const char* src, double fullW, double fullH, double px, double py, double pw, double ph, double r, double g,
+       double b, double a, double x, double y),
+      { Module.vk.picturePart(UTF8ToString(src), fullW, fullH, px, py, pw, ph, r, g, b, a, x, y); });
 EM_JS(double, vk_js_text_width, (const char* text, int px), { return Module.vk.textWidth(UTF8ToString(text), px); });
 EM_JS(double, vk_js_text_height, (int px), { return Module.vk.textHeight(px); });
 // clang-format on
@@ -98,40 +103,82 @@ void CanvasRenderer::draw(const Scene& scene, const Viewport& v) {
   letterbox_ = Letterbox::fit(areaW, areaH, scene.designWidth, scene.designHeight);
   letterbox_.offsetX += v.insetLeft;
   letterbox_.offsetY += v.insetTop;
-  // Nothing is drawn outside the design area: the bars stay black.
+  // Only pictures marked to bleed are drawn outside the design area; where
+  // none reaches stays black.
   vk_js_begin_frame(v.width, v.height, static_cast<int>(letterbox_.offsetX), static_cast<int>(letterbox_.offsetY),
                     static_cast<int>(std::lround(scene.designWidth * letterbox_.scale)),
                     static_cast<int>(std::lround(scene.designHeight * letterbox_.scale)));
+  designX0_ = letterbox_.offsetX;
+  designY0_ = letterbox_.offsetY;
+  designX1_ = designX0_ + std::round(scene.designWidth * letterbox_.scale);
+  designY1_ = designY0_ + std::round(scene.designHeight * letterbox_.scale);
+  clipped_ = true;
   const Affine toPixels = letterbox_.pixelsFromWorld();
   for (const Object* o : scene.treeOrder())
     if (o->visible() && (o->image || o->label)) drawObject(*o, toPixels);
   vk_js_end_frame();
 }
 
+void CanvasRenderer::clipToDesign(bool on) {
+  if (on == clipped_) return;
+  clipped_ = on;
+  vk_js_clip_to_design(on ? 1 : 0);
+}
+
 void CanvasRenderer::drawObject(const Object& o, const Affine& toPixels) {
   const Affine m = toPixels * o.worldTransform();
-  // Skip what lies wholly outside the canvas (most of the view strip).
-  if (!overlaps(m, o, outW_, outH_)) return;
-  if (o.image) drawImage(o, m);
-  if (o.label && o.label->enabled && !o.label->text.empty()) drawLabel(o, m);
+  // Skip what lies wholly outside the design area (most of the view strip):
+  // a picture that bleeds is drawn beyond it only while it is on it, so that
+  // the next view along the strip never reaches into this one's sides.
+  const float hw = o.size.x / 2, hh = o.size.y / 2;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (Vec2 p : {Vec2{-hw, -hh}, Vec2{hw, -hh}, Vec2{hw, hh}, Vec2{-hw, hh}}) {
+    const Vec2 q = m.apply(p);
+    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  }
+  if (x1 <= designX0_ || y1 <= designY0_ || x0 >= designX1_ || y0 >= designY1_) return;
+  if (o.image) {
+    clipToDesign(!o.image->bleeds());
+    drawImage(o, m);
+  }
+  if (o.label && o.label->enabled && !o.label->text.empty()) {
+    clipToDesign(true);
+    drawLabel(o, m);
+  }
 }
 
 void CanvasRenderer::drawImage(const Object& o, const Affine& m) {
   const Image& img = *o.image;
   if (img.svg.empty() && img.shape == Shape::None) return;
   const float sx = length(m.a, m.b), sy = length(m.c, m.d);
-  const float w = std::min<float>(kMaxRaster, std::round(o.size.x * sx));
-  const float h = std::min<float>(kMaxRaster, std::round(o.size.y * sy));
+  // The rectangle the picture covers: the object's, and its reach beyond.
+  const float left = img.bleed[0], top = img.bleed[1], right = img.bleed[2], bottom = img.bleed[3];
+  const float cx = (right - left) / 2, cy = (top - bottom) / 2;
+  const float fw = o.size.x + left + right, fh = o.size.y + top + bottom;
+  const float w = std::min<float>(kMaxRaster, std::round(fw * sx));
+  const float h = std::min<float>(kMaxRaster, std::round(fh * sy));
   if (w <= 0 || h <= 0) return;
-  if (!img.svg.empty()) {
-    quad(kSvg, img.svg.c_str(), m, 0, 0, o.size.x, o.size.y, w, h, 0, img.tint);
+  if (!img.svg.empty() && img.bleeds() && std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f && m.a > 0 && m.d < 0) {
+    // Upright and bleeding: only the part on the canvas is rasterised, a
+    // picture wider than the design area by far costing no more than the
+    // canvas.
+    const float wx0 = std::round(m.apply({cx - fw / 2, 0}).x), wy0 = std::round(m.apply({0, cy + fh / 2}).y);
+    const float wx1 = std::round(m.apply({cx + fw / 2, 0}).x), wy1 = std::round(m.apply({0, cy - fh / 2}).y);
+    const float px0 = std::max(wx0, 0.0f), py0 = std::max(wy0, 0.0f);
+    const float pw = std::min({wx1, outW_, px0 + kMaxRaster}) - px0,
+                ph = std::min({wy1, outH_, py0 + kMaxRaster}) - py0;
+    if (pw <= 0 || ph <= 0 || img.tint.a <= 0) return;
+    vk_js_picture_part(img.svg.c_str(), wx1 - wx0, wy1 - wy0, px0 - wx0, py0 - wy0, pw, ph, img.tint.r, img.tint.g,
+                       img.tint.b, img.tint.a, px0, py0);
+  } else if (!img.svg.empty()) {
+    quad(kSvg, img.svg.c_str(), m, cx, cy, fw, fh, w, h, 0, img.tint);
   } else if (img.shape == Shape::Rect) {
-    quad(kRect, nullptr, m, 0, 0, o.size.x, o.size.y, 1, 1, 0, img.tint);
+    quad(kRect, nullptr, m, cx, cy, fw, fh, 1, 1, 0, img.tint);
   } else if (img.shape == Shape::Ellipse) {
-    quad(kEllipse, nullptr, m, 0, 0, o.size.x, o.size.y, w, h, 0, img.tint);
+    quad(kEllipse, nullptr, m, cx, cy, fw, fh, w, h, 0, img.tint);
   } else {
     const float radiusPx = std::round(img.cornerRadius * std::min(sx, sy));
-    quad(kRoundRect, nullptr, m, 0, 0, o.size.x, o.size.y, w, h, radiusPx, img.tint);
+    quad(kRoundRect, nullptr, m, cx, cy, fw, fh, w, h, radiusPx, img.tint);
   }
 }
 

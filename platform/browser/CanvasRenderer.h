@@ -1,6 +1,7 @@
 #pragma once
 // Draws a scene on the page's canvas through the browser's 2D context:
-// letterboxed inside the safe area, objects in tree order through their world
+// the design area fitted inside the safe area, the pictures marked to bleed
+// drawn out to the canvas's edges, objects in tree order through their world
 // transforms, vector art rasterised by the browser at the pixels it covers
 // (and kept while it is used), labels laid out by the engine's Japanese line
 // breaking and drawn with the bundled font.
@@ -42,9 +43,13 @@ class CanvasRenderer {
   void drawObject(const Object& o, const Affine& toPixels);
   void drawImage(const Object& o, const Affine& m);
   void drawLabel(const Object& o, const Affine& m);
+  // Whether what is drawn next is cut at the design area's edges.
+  void clipToDesign(bool on);
 
   Letterbox letterbox_;
   float outW_ = 0, outH_ = 0;
+  float designX0_ = 0, designY0_ = 0, designX1_ = 0, designY1_ = 0;  // canvas pixels
+  bool clipped_ = true;
   text::LabelLayouts layouts_;
 };
 

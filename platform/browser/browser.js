@@ -58,6 +58,7 @@ Module.vk = (function () {
   };
   vk.onPictureArrived = function (fn) { onLacking = fn; };
 
+  let designClip = [0, 0, 0, 0];
   vk.beginFrame = function (w, h, cx, cy, cw, ch) {
     ++frame;
     if (canvas.width !== w || canvas.height !== h) {
@@ -68,10 +69,24 @@ Module.vk = (function () {
     ctx.globalAlpha = 1;
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, w, h);
+    designClip = [cx, cy, cw, ch];
     ctx.save();
+    clipDesign();
+  };
+
+  function clipDesign() {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.beginPath();
-    ctx.rect(cx, cy, cw, ch);
+    ctx.rect(designClip[0], designClip[1], designClip[2], designClip[3]);
     ctx.clip();
+  }
+
+  // Pictures that bleed are drawn over the whole canvas, the rest inside the
+  // design area; every quad sets its own transform and alpha.
+  vk.clipToDesign = function (on) {
+    ctx.restore();
+    ctx.save();
+    if (on) clipDesign();
   };
 
   vk.endFrame = function () {
@@ -86,11 +101,14 @@ Module.vk = (function () {
     return 'rgb(' + c(r) + ',' + c(g) + ',' + c(b) + ')';
   }
 
-  // The picture fitted into w×h at its own aspect, centred, times the tint's
-  // colour (white leaves it as drawn), as the desktop rasteriser does.
-  function raster(path, w, h, r, g, b) {
+  // The part pw×ph at (px, py) of the picture fitted into w×h at its own
+  // aspect, centred, times the tint's colour (white leaves it as drawn), as
+  // the desktop rasteriser does. The part is all of it unless the picture
+  // reaches far past the canvas.
+  function raster(path, w, h, r, g, b, px, py, pw, ph) {
     const white = r >= 1 && g >= 1 && b >= 1;
-    const key = path + '|' + w + '|' + h + (white ? '' : '|' + css(r, g, b));
+    const part = pw === undefined ? '' : '|' + px + ',' + py + ',' + pw + ',' + ph;
+    const key = path + '|' + w + '|' + h + part + (white ? '' : '|' + css(r, g, b));
     let entry = rasters.get(key);
     if (!entry) {
       const img = pictures.get(path);
@@ -98,20 +116,27 @@ Module.vk = (function () {
         lacking.add(path);
         return null;
       }
+      if (pw === undefined) {
+        px = 0;
+        py = 0;
+        pw = w;
+        ph = h;
+      }
       const c = document.createElement('canvas');
-      c.width = w;
-      c.height = h;
+      c.width = pw;
+      c.height = ph;
       const x = c.getContext('2d');
       const iw = img.naturalWidth || w, ih = img.naturalHeight || h;
       const s = Math.min(w / iw, h / ih);
-      x.drawImage(img, (w - iw * s) / 2, (h - ih * s) / 2, iw * s, ih * s);
+      const dx = (w - iw * s) / 2 - px, dy = (h - ih * s) / 2 - py;
+      x.drawImage(img, dx, dy, iw * s, ih * s);
       if (!white) {
         x.globalCompositeOperation = 'multiply';
         x.fillStyle = css(r, g, b);
-        x.fillRect(0, 0, w, h);
+        x.fillRect(0, 0, pw, ph);
         // Multiplying painted the clear parts too: keep the picture's alpha.
         x.globalCompositeOperation = 'destination-in';
-        x.drawImage(img, (w - iw * s) / 2, (h - ih * s) / 2, iw * s, ih * s);
+        x.drawImage(img, dx, dy, iw * s, ih * s);
       }
       entry = { canvas: c, used: frame };
       rasters.set(key, entry);
@@ -119,6 +144,15 @@ Module.vk = (function () {
     entry.used = frame;
     return entry.canvas;
   }
+
+  // A picture that bleeds, upright: the part of it on the canvas, placed at
+  // (x, y) in canvas pixels.
+  vk.picturePart = function (src, w, h, px, py, pw, ph, r, g, b, a, x, y) {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = Math.min(1, Math.max(0, a));
+    const pic = raster(src, w, h, r, g, b, px, py, pw, ph);
+    if (pic) ctx.drawImage(pic, x, y);
+  };
 
   // Kinds as the C++ side numbers them.
   const RECT = 0, SVG = 1, ELLIPSE = 2, ROUND_RECT = 3, TEXT = 4;

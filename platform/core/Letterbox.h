@@ -1,6 +1,7 @@
 #pragma once
 // The design area (900×1600 design units) fitted inside the output pixels at
-// its own aspect, centred, with bars on the two spare sides.
+// its own aspect, centred. The room left on the two spare sides is for the
+// pictures that bleed past the design area; the rest of it stays black.
 
 #include <algorithm>
 #include <cmath>

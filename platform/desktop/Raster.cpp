@@ -151,9 +151,12 @@ SvgImage::~SvgImage() {
   if (handle_) rsvg().unref(handle_);
 }
 
-Bitmap SvgImage::rasterize(int w, int h, Alpha alpha) const {
+Bitmap SvgImage::rasterize(int w, int h, Alpha alpha) const { return rasterizePart(w, h, 0, 0, w, h, alpha); }
+
+Bitmap SvgImage::rasterizePart(int fullW, int fullH, int x, int y, int w, int h, Alpha alpha) const {
   return withCairo(w, h, alpha, [&](cairo_t* cr) {
-    const RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    const RsvgRectangle viewport{-static_cast<double>(x), -static_cast<double>(y), static_cast<double>(fullW),
+                                 static_cast<double>(fullH)};
     GError* err = nullptr;
     if (!rsvg().render(static_cast<RsvgHandle*>(handle_), cr, &viewport, &err) && err) rsvg().freeError(err);
   });

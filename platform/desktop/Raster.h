@@ -42,6 +42,10 @@ class SvgImage {
 
   // The picture fitted into width×height pixels (its own aspect kept).
   Bitmap rasterize(int width, int height, Alpha alpha = Alpha::Straight) const;
+  // Only the part `w`×`h` at (x, y) of the picture fitted into
+  // fullWidth×fullHeight pixels (a picture far larger than the screen, of
+  // which the screen shows a part).
+  Bitmap rasterizePart(int fullWidth, int fullHeight, int x, int y, int w, int h, Alpha alpha = Alpha::Straight) const;
 
  private:
   SvgImage() = default;

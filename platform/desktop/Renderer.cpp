@@ -63,17 +63,19 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   letterbox_ = Letterbox::fit(outW_, outH_, scene.designWidth, scene.designHeight);
 
   ops_.clear();
-  // The bars stay black; nothing is drawn outside the design area.
-  clip_ = target.bounds();
+  // Black where no picture reaches; only pictures marked to bleed are drawn
+  // outside the design area.
+  screen_ = target.bounds();
   Op clear;
-  clear.rect = clip_;
-  clear.clip = clip_;
+  clear.rect = screen_;
+  clear.clip = screen_;
   clear.tint = {0, 0, 0, 255};
   ops_.push_back(clear);
   const int ax = static_cast<int>(letterbox_.offsetX), ay = static_cast<int>(letterbox_.offsetY);
-  clip_ = IRect{ax, ay, ax + static_cast<int>(std::lround(scene.designWidth * letterbox_.scale)),
-                ay + static_cast<int>(std::lround(scene.designHeight * letterbox_.scale))} &
-          target.bounds();
+  design_ = IRect{ax, ay, ax + static_cast<int>(std::lround(scene.designWidth * letterbox_.scale)),
+                  ay + static_cast<int>(std::lround(scene.designHeight * letterbox_.scale))} &
+            screen_;
+  clip_ = design_;
 
   const Affine toPixels = letterbox_.pixelsFromWorld();
   for (const Object* o : scene.treeOrder())
@@ -115,8 +117,8 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   size_t keep = same;
   if (same <= 1 && !last_.empty() && same + 1 < ops_.size()) {
     const Op &top = ops_.back(), &was = last_.back();
-    if (top.kind == Op::Fill && was.kind == Op::Fill && top.rect == was.rect && top.bounds() == clip_ &&
-        !(top.tint == was.tint))
+    if (top.kind == Op::Fill && was.kind == Op::Fill && top.rect == was.rect &&
+        (top.bounds() == design_ || top.bounds() == screen_) && !(top.tint == was.tint))
       keep = ops_.size() - 1;
   }
   const bool grow = keep > layerOps_ && !changed.empty();
@@ -257,15 +259,21 @@ void SceneRenderer::run(Canvas& c, const Op& op, const IRect& within) {
 
 void SceneRenderer::drawObject(const Object& o, const Affine& toPixels) {
   const Affine m = toPixels * o.worldTransform();
-  // Skip what lies wholly outside the output (most of the view strip).
+  // Skip what lies wholly outside the design area (most of the view strip):
+  // a picture that bleeds is drawn beyond it only while it is on it, so that
+  // the next view along the strip never reaches into this one's sides.
   const float hw = o.size.x / 2, hh = o.size.y / 2;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (Vec2 p : {Vec2{-hw, -hh}, Vec2{hw, -hh}, Vec2{hw, hh}, Vec2{-hw, hh}}) {
     const Vec2 q = m.apply(p);
     x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
   }
-  if (x1 < 0 || y1 < 0 || x0 > outW_ || y0 > outH_) return;
-  if (o.image) drawImage(o, m);
+  if (x1 <= design_.x0 || y1 <= design_.y0 || x0 >= design_.x1 || y0 >= design_.y1) return;
+  if (o.image) {
+    clip_ = o.image->bleeds() ? screen_ : design_;
+    drawImage(o, m);
+    clip_ = design_;
+  }
   if (o.label && o.label->enabled && !o.label->text.empty()) drawLabel(o, m);
 }
 
@@ -352,12 +360,17 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
   const int h = std::min(kMaxRaster, static_cast<int>(std::lround(o.size.y * sy)));
   if (w <= 0 || h <= 0) return;
 
+  // The rectangle the picture covers: the object's, and its reach beyond.
+  const float left = img.bleed[0], top = img.bleed[1], right = img.bleed[2], bottom = img.bleed[3];
+  const float cx = (right - left) / 2, cy = (top - bottom) / 2;
+  const float fw = o.size.x + left + right, fh = o.size.y + top + bottom;
+
   if (!img.svg.empty()) {
     Svg& svg = svgFile(o, img.svg);
     if (svg.key.empty()) return;
     // Kept with the raster, to be made again later: nothing by reference but
     // the file's entry, which lives as long as the renderer.
-    auto make = [this, &svg, w, h]() -> Bitmap {
+    auto parsed = [this, &svg]() -> const SvgImage* {
       if (!svg.parsed) {
         svg.parsed = true;
         std::string err;
@@ -365,9 +378,51 @@ void SceneRenderer::drawImage(const Object& o, const Affine& m) {
         std::string().swap(svg.bytes);
         if (!svg.image) warnOnce(svg.user + ": " + err);
       }
-      return svg.image ? svg.image->rasterize(w, h, Alpha::Premultiplied) : Bitmap{};
+      return svg.image.get();
     };
-    if (Cached* c = raster("svg:" + img.svg, svg.key, w, h, make)) quad(m, 0, 0, o.size.x, o.size.y, c, img.tint);
+    if (img.bleeds() && std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f && m.a > 0 && m.d < 0) {
+      // Upright and bleeding: only the part on the screen is rasterized, a
+      // picture wider than the design area by far costing no more than the
+      // screen.
+      const IRect whole{static_cast<int>(std::lround(m.apply({cx - fw / 2, 0}).x)),
+                        static_cast<int>(std::lround(m.apply({0, cy + fh / 2}).y)),
+                        static_cast<int>(std::lround(m.apply({cx + fw / 2, 0}).x)),
+                        static_cast<int>(std::lround(m.apply({0, cy - fh / 2}).y))};
+      const IRect part = whole & screen_;
+      if (part.empty()) return;
+      const int W = whole.x1 - whole.x0, H = whole.y1 - whole.y0, px = part.x0 - whole.x0, py = part.y0 - whole.y0;
+      const int pw = std::min(kMaxRaster, part.x1 - part.x0), ph = std::min(kMaxRaster, part.y1 - part.y0);
+      const std::string where =
+          "#" + std::to_string(W) + "x" + std::to_string(H) + "+" + std::to_string(px) + "+" + std::to_string(py);
+      auto make = [parsed, W, H, px, py, pw, ph]() -> Bitmap {
+        const SvgImage* image = parsed();
+        return image ? image->rasterizePart(W, H, px, py, pw, ph, Alpha::Premultiplied) : Bitmap{};
+      };
+      if (Cached* c = raster("svg:" + img.svg + where, RasterCache::keyOf(svg.key + where), pw, ph, make)) {
+        Op op;
+        op.kind = Op::Blit;
+        op.tint = {channel(img.tint.r), channel(img.tint.g), channel(img.tint.b), channel(img.tint.a)};
+        if (op.tint.a == 0) return;
+        op.id = c->id;
+        op.bitmap = &c->bitmap;
+        op.source = c;
+        op.rect = {part.x0, part.y0, part.x0 + pw, part.y0 + ph};
+        op.clip = clip_;
+        ops_.push_back(op);
+      }
+      return;
+    }
+    const int bw = std::min(kMaxRaster, static_cast<int>(std::lround(fw * sx)));
+    const int bh = std::min(kMaxRaster, static_cast<int>(std::lround(fh * sy)));
+    auto make = [parsed, bw, bh]() -> Bitmap {
+      const SvgImage* image = parsed();
+      return image ? image->rasterize(bw, bh, Alpha::Premultiplied) : Bitmap{};
+    };
+    if (Cached* c = raster("svg:" + img.svg, svg.key, bw, bh, make)) quad(m, cx, cy, fw, fh, c, img.tint);
+    return;
+  }
+  if (img.bleeds() && img.shape == Shape::Rect) {
+    quad(m, cx, cy, fw, fh, nullptr, img.tint);
     return;
   }
   if (img.shape == Shape::Rect) {

@@ -1,5 +1,6 @@
 #pragma once
-// Draws a scene into memory pixels: letterboxed, objects in tree order
+// Draws a scene into memory pixels: the design area fitted and centred, the
+// pictures marked to bleed drawn on to the edges, objects in tree order
 // through their world transforms, images as tinted shapes or vector art
 // rasterized at the pixels they cover, labels laid out with Japanese line
 // breaking. Each draw is first a list of operations; only the rectangles where
@@ -121,7 +122,8 @@ class SceneRenderer {
   int outW_ = 0, outH_ = 0;
   uint64_t drawCount_ = 0, nextId_ = 1;
   size_t rasterized_ = 0;
-  IRect clip_;
+  // The output, the design area in it, and the clip of what is being drawn.
+  IRect screen_, design_, clip_;
   Mark mark_;
 
   std::vector<Op> ops_, last_;

@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace eng {
@@ -108,7 +110,8 @@ void Engine::frame(double dt) {
 
 bool Engine::contains(const Object& o, Vec2 world) const {
   const Vec2 local = o.worldTransform().inverse().apply(world);
-  return local.x >= -o.size.x / 2 && local.x <= o.size.x / 2 && local.y >= -o.size.y / 2 && local.y <= o.size.y / 2;
+  const Vec2 area = o.touchArea();
+  return local.x >= -area.x / 2 && local.x <= area.x / 2 && local.y >= -area.y / 2 && local.y <= area.y / 2;
 }
 
 Object* Engine::hitTest(Vec2 screen) const {
@@ -126,6 +129,44 @@ Object* Engine::reachable(const std::string& name) const {
   if (!o) return nullptr;
   const Vec2 at = screenCentre(*o);
   return onScreen(at) && hitTest(at) == o ? o : nullptr;
+}
+
+namespace {
+
+// The screen rectangle (design units, y down) of o's local rectangle `area`.
+Engine::TouchRect screenRect(const Scene& scene, const Object& o, Vec2 area) {
+  const Affine m = o.worldTransform();
+  Engine::TouchRect r{&o, 1e30f, 1e30f, -1e30f, -1e30f};
+  for (Vec2 p : {Vec2{-area.x / 2, -area.y / 2}, Vec2{area.x / 2, -area.y / 2}, Vec2{area.x / 2, area.y / 2},
+                 Vec2{-area.x / 2, area.y / 2}}) {
+    const Vec2 s = scene.worldToScreen(m.apply(p));
+    r.x0 = std::min(r.x0, s.x), r.y0 = std::min(r.y0, s.y), r.x1 = std::max(r.x1, s.x), r.y1 = std::max(r.y1, s.y);
+  }
+  return r;
+}
+
+}  // namespace
+
+std::vector<Engine::ShownLabel> Engine::shownLabels() const {
+  std::vector<ShownLabel> out;
+  for (const Object* o : scene_.treeOrder()) {
+    if (!o->label || !o->label->enabled || o->label->text.empty() || !o->visible()) continue;
+    const TouchRect r = screenRect(scene_, *o, o->size);
+    if (r.x1 <= 0 || r.y1 <= 0 || r.x0 >= scene_.designWidth || r.y0 >= scene_.designHeight) continue;
+    const Affine m = o->worldTransform();
+    out.push_back({o, o->label->fontSize * std::sqrt(m.c * m.c + m.d * m.d)});
+  }
+  return out;
+}
+
+std::vector<Engine::TouchRect> Engine::touchRects() const {
+  std::vector<TouchRect> out;
+  for (const Object* o : scene_.treeOrder()) {
+    if (!o->button || o->button->onTap.empty() || !o->visible()) continue;
+    const Vec2 at = screenCentre(*o);
+    if (onScreen(at) && hitTest(at) == o) out.push_back(screenRect(scene_, *o, o->touchArea()));
+  }
+  return out;
 }
 
 Vec2 Engine::screenCentre(const Object& o) const {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/Audio.h"
 #include "log/Log.h"
@@ -85,6 +86,21 @@ class Engine {
   Vec2 screenCentre(const Object& o) const;
   bool onScreen(Vec2 screen) const;
   bool contains(const Object& o, Vec2 world) const;
+
+  // What the player can see and tap now, for checking sizes on a screen: the
+  // labels drawn on the design area with their text size, and the buttons a
+  // finger reaches at their centre with their touch rectangles, both in
+  // screen design units (a front-end turns them into its own pixels).
+  struct ShownLabel {
+    const Object* object;
+    float textSize;  // em height as drawn
+  };
+  struct TouchRect {
+    const Object* object;
+    float x0, y0, x1, y1;  // screen design units, y down
+  };
+  std::vector<ShownLabel> shownLabels() const;
+  std::vector<TouchRect> touchRects() const;
 
   void run(const std::vector<Binding>& bindings);
 

@@ -1,5 +1,6 @@
 #include "engine/Loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -165,9 +166,9 @@ class Loader {
   std::vector<std::string> errors_;
 };
 
-const std::set<std::string> kObjectKeys = {"name",     "parent",     "shown",     "pos",       "scale",  "rot",
-                                           "size",     "image",      "label",     "button",    "sounds", "components",
-                                           "children", "blocksTaps", "showsWith", "hidesWith", "copyOf", "note"};
+const std::set<std::string> kObjectKeys = {
+    "name",   "parent",     "shown",    "pos",        "scale",     "rot",       "size",   "image", "label",    "button",
+    "sounds", "components", "children", "blocksTaps", "showsWith", "hidesWith", "copyOf", "note",  "touchSize"};
 const std::set<std::string> kExtendKeys = {"extend", "sounds", "components", "children", "button", "note"};
 
 bool Loader::vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where,
@@ -227,6 +228,11 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
       vec(j["rot"], 3, &o.rotation.x, file, where, "rot");
   }
   if (j.contains("size")) vec(j["size"], 2, &o.size.x, file, where, "size");
+  if (j.contains("touchSize") && vec(j["touchSize"], 2, &o.touchSize.x, file, where, "touchSize") &&
+      (o.touchSize.x < o.size.x || o.touchSize.y < o.size.y)) {
+    error(file, where, "\"touchSize\" must be at least the object's \"size\" in both directions");
+    o.touchSize = {};
+  }
 
   if (j.contains("image")) {
     const json& im = j["image"];
@@ -255,6 +261,14 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
             o.image->cornerRadius = v.get<float>();
           else
             error(file, w, "\"radius\" must be a number");
+        } else if (k == "bleed") {
+          const bool ok = v.is_array() && v.size() == 4 && std::all_of(v.begin(), v.end(), [](const json& n) {
+                            return isFloat(n) && n.get<float>() >= 0;
+                          });
+          if (ok)
+            for (size_t i = 0; i < 4; ++i) o.image->bleed[i] = v[i].get<float>();
+          else
+            error(file, w, "\"bleed\" must be [left, top, right, bottom]: four numbers of 0 or more");
         } else if (k == "svg") {
           if (!v.is_string()) {
             error(file, w, "\"svg\" must be a path");

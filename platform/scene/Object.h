@@ -23,6 +23,13 @@ struct Image {
   Shape shape = Shape::Rect;
   float cornerRadius = 0;  // design units, RoundRect only
   std::string svg;         // path relative to Assets/, empty for a plain shape
+  // How far the picture reaches past the object's rectangle (design units,
+  // left, top, right, bottom). A picture with any reach is drawn out into the
+  // screen beyond the design area (the wall, the bars, full-screen covers)
+  // whenever its rectangle is on the design area; the picture file spans the
+  // rectangle and the reach together.
+  float bleed[4] = {0, 0, 0, 0};
+  bool bleeds() const { return bleed[0] > 0 || bleed[1] > 0 || bleed[2] > 0 || bleed[3] > 0; }
 };
 
 enum class Align { Left, Center, Right };
@@ -86,6 +93,10 @@ class Object {
   Vec3 scale{1, 1, 1};
   Vec3 rotation;  // degrees about x, y, z; only z (facing the player) is drawn
   Vec2 size;      // local width and height, centred on the position
+  // The area that takes taps when it is larger than the picture (local
+  // units, centred on the position); zero: the object's size.
+  Vec2 touchSize;
+  Vec2 touchArea() const { return touchSize.x > 0 ? touchSize : size; }
 
   Affine localTransform() const { return Affine::trs(position, rotation.z, scale); }
   Affine worldTransform() const;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -109,6 +110,36 @@ TEST_F(Frame, ShapesAndLetterbox) {
   auto [nx, ny] = px(0, 0);  // Shape None draws nothing
   expectColor(nx, ny, {0, 0, 0});
   expectColor(45, 160, {0, 0, 0});  // the bar beside the design area
+}
+
+// Beside the design area only pictures that bleed are drawn, and only while
+// their own rectangle is on it; of a vector picture far wider than the
+// window, the part in the window lands where the whole would.
+TEST_F(Frame, PicturesThatBleedReachTheWindowsEdges) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vornick-bleed-test";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "wide.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="270" height="160")"
+                                  << R"( viewBox="-90 0 270 160"><rect x="-90" width="90" height="160" fill="#f00"/>)"
+                                  << R"(<rect width="90" height="160" fill="#0f0"/>)"
+                                  << R"(<rect x="90" width="90" height="160" fill="#00f"/></svg>)";
+  assets = dir.string();
+  Object& wall = box("wall", nullptr, {0, 0, 0}, {90, 160}, {1, 1, 1, 1});
+  wall.image->svg = "wide.svg";
+  wall.image->bleed[0] = wall.image->bleed[2] = 90;
+  // Wider than the design area, not bleeding: cut at its edges.
+  box("shelf", nullptr, {0, -70, 0}, {200, 20}, {1, 1, 0, 1});
+  // The next view along a strip, off the design area: its bleed would reach
+  // into this one's right side.
+  Object& next = box("next", nullptr, {100, 0, 0}, {90, 160}, {1, 0, 1, 1});
+  next.image->bleed[0] = next.image->bleed[2] = 100;
+  // A window twice as wide as the design aspect: the design area is x 90..270.
+  draw(360, 320);
+  expectColor(40, 100, {255, 0, 0});   // the picture's left margin
+  expectColor(180, 100, {0, 255, 0});  // the picture over the design area
+  expectColor(320, 100, {0, 0, 255});  // its right margin, not the next view
+  expectColor(180, 300, {255, 255, 0});
+  expectColor(60, 300, {255, 0, 0});  // the shelf stops at the design area
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Frame, LabelsDrawUnlessDisabled) {

@@ -84,7 +84,8 @@ TEST_F(RealWindow, FitsTheScreenShowsTheMuteMarkAndFillsItFullScreen) {
   win->setMuteMark(false);
 
   // Full screen: the window covers the display and the frame is drawn for
-  // that size, the design area centred between black bars.
+  // that size, the design area centred and the title's backdrop drawn out
+  // to the edges.
   win->setFullscreen(true);
   settle();
   win->windowSize(w, h);
@@ -94,7 +95,7 @@ TEST_F(RealWindow, FitsTheScreenShowsTheMuteMarkAndFillsItFullScreen) {
   ASSERT_TRUE(win->capture(game.engine().scene(), full));
   EXPECT_EQ(full.width, screen.w);
   const auto at = [&](int x, int y) { return full.argb[static_cast<size_t>(y) * full.width + x] & 0xFFFFFF; };
-  EXPECT_EQ(at(2, full.height / 2), 0u);               // bar
+  EXPECT_NE(at(2, full.height / 2), 0u);               // the backdrop past the design area
   EXPECT_NE(at(full.width / 2, full.height / 2), 0u);  // the title's backdrop
   win->setFullscreen(false);
   settle();

@@ -664,6 +664,135 @@ test('the game keeps inside the safe area', async () => {
   await context.close();
 });
 
+// Each screen shape, in one page resized from one to the next: the share of
+// the canvas in flat bands at its edges (whole rows or columns of one
+// colour, as a letterbox's bars are), and the sizes the engine reports for
+// what is on screen, in CSS px.
+const PORTRAIT = [[360, 800], [390, 844], [430, 932], [375, 667], [820, 1180]];
+const MAX_FLAT = 0.03;
+const MIN_TEXT = 12;
+const MIN_TOUCH = 44; // on a 375 px wide phone or larger; 360 px wide phones get the same design units
+
+async function resize(page, width, height) {
+  await page.setViewportSize({ width, height });
+  await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+const flatShare = (page) => page.evaluate(() => {
+  const c = document.getElementById('game');
+  const w = c.width, h = c.height;
+  const d = c.getContext('2d').getImageData(0, 0, w, h).data;
+  const near = (i, j) => Math.abs(d[i] - d[j]) <= 3 && Math.abs(d[i + 1] - d[j + 1]) <= 3 && Math.abs(d[i + 2] - d[j + 2]) <= 3;
+  const rowFlat = (y) => { for (let x = 1; x < w; ++x) if (!near((y * w + x) * 4, y * w * 4)) return false; return true; };
+  const colFlat = (x) => { for (let y = 1; y < h; ++y) if (!near((y * w + x) * 4, x * 4)) return false; return true; };
+  let top = 0, bottom = 0, left = 0, right = 0;
+  while (top < h && rowFlat(top)) ++top;
+  while (bottom < h - top && rowFlat(h - 1 - bottom)) ++bottom;
+  while (left < w && colFlat(left)) ++left;
+  while (right < w - left && colFlat(w - 1 - right)) ++right;
+  return ((top + bottom) * w + (left + right) * h) / (w * h);
+});
+
+async function checkSizes(page, where) {
+  for (const [w, h] of PORTRAIT) {
+    await resize(page, w, h);
+    const s = await page.evaluate(() => window.vornick.sizes());
+    for (const l of s.labels) assert.ok(l.size >= MIN_TEXT - 0.01, `${where} at ${w}x${h}: ${l.name} "${l.text}" is ${l.size.toFixed(1)} px`);
+    if (w < 375) continue;
+    for (const r of s.touch) {
+      assert.ok(Math.min(r.w, r.h) >= MIN_TOUCH - 0.01,
+                `${where} at ${w}x${h}: ${r.name} takes taps in ${r.w.toFixed(1)}x${r.h.toFixed(1)} px`);
+    }
+  }
+}
+
+test('every screen shape is filled to its edges, legible and easy to tap; a phone turned sideways is asked to turn back', async () => {
+  const { context, page } = await openGame({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 });
+  await run(page, ['wait 3']);
+  const flat = async (where, shapes) => {
+    for (const [w, h] of shapes) {
+      await resize(page, w, h);
+      const f = await flatShare(page);
+      assert.ok(f <= MAX_FLAT, `${where} at ${w}x${h}: ${(f * 100).toFixed(1)}% of the screen in flat bands`);
+      const design = (await page.evaluate(() => window.vornick.sizes())).design;
+      // The design area keeps its proportions, centred.
+      assert.ok(Math.abs(design.w / design.h - 900 / 1600) < 0.01, `${where} at ${w}x${h}: ${design.w}x${design.h}`);
+      assert.ok(Math.abs(design.x + design.w / 2 - w / 2) <= 1, `${where} at ${w}x${h}: off centre`);
+    }
+  };
+  // A tablet on its side shows the game at full height, the sides drawn.
+  await flat('title', [...PORTRAIT, [1180, 820]]);
+  await checkSizes(page, 'title');
+  await run(page, ['tap ButtonStart', 'wait 1.4']);
+  await flat('room 1', [...PORTRAIT, [1180, 820]]);
+
+  // A phone on its side: the turn screen covers the game and takes the
+  // touches; turned back, the game is as it was.
+  await resize(page, 844, 390);
+  const turn = await page.evaluate(() => {
+    const t = document.getElementById('turn');
+    const r = t.getBoundingClientRect();
+    return { shown: getComputedStyle(t).display !== 'none', w: r.width, h: r.height, text: t.textContent,
+             top: document.elementFromPoint(422, 195) === t || t.contains(document.elementFromPoint(422, 195)) };
+  });
+  assert.ok(turn.shown && turn.w >= 844 && turn.h >= 390 && turn.top, JSON.stringify(turn));
+  assert.match(turn.text, /縦向き/);
+  const before = await page.evaluate(() => [window.vornick.object('ViewStrip'), window.vornick.saved()]);
+  await page.touchscreen.tap(800, 195);
+  await resize(page, 390, 844);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display), 'none');
+  assert.deepEqual(await page.evaluate(() => [window.vornick.object('ViewStrip'), window.vornick.saved()]), before);
+
+  // Views and close-ups of both rooms, the item close-up and the hint
+  // dialog, opened by taps, each measured at every portrait shape.
+  const screens = [
+    ['view 0'], ['Room1_Panel_0_hint1_Button'], ['Room1_Panel_0_hint2_Button'], ['Room1_Panel_0_cage_Button'],
+    ['Room1_Panel_0_cage_Button', 'Item_greenStone', '!Large_CloseButton'],
+    ['>ArrowRight'], ['Room1_Panel_1_desk_Button'], ['Room1_Panel_1_desk_Button', 'Room1_Panel_1_DeskHint_Button'],
+    ['Room1_Panel_1_desk_Button', 'Room1_Panel_1_DeskLeft_Button'],
+    ['Room1_Panel_1_desk_Button', 'Room1_Panel_1_DeskRight_Button'], ['Room1_Panel_1_Hole_Button'],
+    ['>ArrowRight'], ['Room1_Panel_2_Hint_Button'], ['Room1_Panel_2_DoorPanel_Button'], ['Room1_Panel_2_BBox_Button'],
+    ['>ArrowRight'], ['Room1_Panel_3_hint1_Button'], ['Room1_Panel_3_hint2_Button'], ['Room1_Panel_3_Box_Button'],
+    ['Button_hint', 'Hint_YES', '!HintMassag_CloeseButton'],
+  ];
+  const measure = async (taps) => {
+    let backs = 0, closer = null;
+    for (const t of taps) {
+      if (t.startsWith('>')) await tap(page, t.slice(1));
+      else if (t.startsWith('!')) closer = t.slice(1);
+      else if (t !== 'view 0') {
+        await tap(page, t);
+        ++backs;
+      }
+      await page.waitForTimeout(500 / SPEED);
+    }
+    await checkSizes(page, taps.join(' > '));
+    await resize(page, 390, 844);
+    if (closer) {
+      await tap(page, closer);
+      await page.waitForTimeout(500 / SPEED);
+      --backs;
+    }
+    if (taps[0] === 'Button_hint') return;
+    for (; backs > 0; --backs) await tap(page, 'ArrowBack');
+  };
+  for (const taps of screens) await measure(taps);
+
+  // Room 2, every lock solved, through the tunnel by taps.
+  const solved = ['EventStartFlug', 'EventPoster', 'EventDeskLeftKey', 'EventDeskRightKey', 'EventKeyHole', 'EventCircleBox',
+                  'EventWallBox'].map((k) => 'save ' + k + ' 1');
+  for (const k of ['Green', 'Key', 'Spana', 'Totte', 'Battery', 'Driver', 'Red', 'Blue']) solved.push('save ItemObject' + k + ' 3');
+  await run(page, [...solved, 'relaunch', 'tap ButtonContinue', 'wait 2', 'tap ArrowRight', 'tap Room1_Panel_1_Hole_Button',
+                   'tap Room1_Panel_1_IronHole_Button', 'tap Room1_Panel_1_HoleKey_open', 'wait 4.2']);
+  assert.equal((await page.evaluate(() => window.vornick.object('ViewStrip'))).x, -5000, 'room 2, view 0');
+  for (const taps of [['view 0'], ['Room2_Panel0_Box_Button'], ['>ArrowRight'], ['Room2_Panel1_wallbox_Button'],
+                      ['Room2_Panel1_hint_Button'], ['>ArrowRight'], ['Room2_Panel2_hint1_Button'], ['>ArrowRight'],
+                      ['Room2_Panel3_Pipe_Button']]) await measure(taps);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('no page asked for anything outside 127.0.0.1', () => {
   assert.ok(requests.length > 10);
   assert.deepEqual(outside(requests), []);
