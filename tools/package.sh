@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 tools/deps.sh package
 out=build/pkg
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVORNICK_TESTS=OFF >/dev/null
-cmake --build "$out" -j "${JOBS:-8}"
+cmake --build "$out" -j "${JOBS:-$(nproc)}"
 rm -f "$out"/vornick_*.deb
 (cd "$out" && cpack -G DEB >/dev/null)
 deb=$(ls "$out"/vornick_*.deb)

@@ -10,12 +10,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-jobs=${JOBS:-$(nproc)}  # JOBS caps the parallel build and tests on a shared machine
+# JOBS caps every parallel step on a shared machine: builds, tests, fuzz build,
+# package and browser builds.
+jobs=${JOBS:-$(nproc)}
 for preset in release debug; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-tools/fuzz.sh 30 2
-JOBS=8 tools/package-check.sh
-tools/web-test.sh
+JOBS=$jobs tools/fuzz.sh 30 2
+JOBS=$jobs tools/package-check.sh
+JOBS=$jobs tools/web-test.sh
