@@ -36,7 +36,9 @@ int refused(eng::desktop::Window& win, const std::string& why, bool scripted) {
   if (!scripted) {
     win.hide();
     win.raiseAnotherCopy();
-    eng::desktop::Window::showMessage("Vornick", "セーブデータを使えないため、ゲームを始められません。\n\n" + why);
+    // The same words as on stderr: SDL's box draws with the X server's own
+    // fonts, in which Japanese text comes out as garbage.
+    eng::desktop::Window::showMessage("Vornick", why);
   }
   return 2;
 }

@@ -103,8 +103,7 @@ bool gameFontIn(const std::string& dir, FontChoice& out) {
   if (dir.empty() || !std::filesystem::is_regular_file(regular, ec) || !std::filesystem::is_regular_file(bold, ec))
     return false;
   const std::string family = familyOf(regular);
-  if (family.empty() || family.find_first_of("<>&\"") != std::string::npos || familyOf(bold) != family)
-    return false;
+  if (family.empty() || family.find_first_of("<>&\"") != std::string::npos || familyOf(bold) != family) return false;
   FcConfig* config = FcConfigGetCurrent();
   if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(regular.c_str())) ||
       !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(bold.c_str())))
