@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package twice from nothing, in two build folders of
 # different names and lengths, and checks that the two .debs are the same
-# bytes; when they are not, lists the files that differ. Two full builds:
-# not part of tools/test.sh, whose package check compares two packings of
-# one build and looks for the build folder in the binary instead.
+# bytes; when they are not, lists the files that differ. (About a minute at
+# JOBS=4; package-check.sh's quicker checks compare two packings of one build
+# and look for the build folder in the binary.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 debs=()
@@ -14,6 +14,7 @@ for dir in build/repro-a build/repro-second; do
 done
 if cmp -s "${debs[0]}" "${debs[1]}"; then
   echo "repro-check: two clean builds give the same $(basename "${debs[0]}")"
+  rm -rf build/repro-a build/repro-second
   exit 0
 fi
 work=$(mktemp -d)

@@ -4,7 +4,8 @@
 # debug with AddressSanitizer and UndefinedBehaviorSanitizer and warnings as
 # errors, which also compiles the benchmarks so that they keep building), runs every test in both (with short runs of the kill test and the
 # monkey), fuzzes each target for 30 s, builds the Debian package and checks it unpacked
-# (package-check.sh), then builds the browser game and plays it in Debian's
+# (package-check.sh) and twice more from nothing to compare the two
+# (repro-check.sh), then builds the browser game and plays it in Debian's
 # chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,4 +21,5 @@ for preset in release debug; do
 done
 JOBS=$jobs tools/fuzz.sh 30 2
 JOBS=$jobs tools/package-check.sh
+JOBS=$jobs tools/repro-check.sh
 JOBS=$jobs tools/web-test.sh
