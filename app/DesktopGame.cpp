@@ -19,10 +19,30 @@
 #include "engine/HeadlessServices.h"
 #include "native/SqliteBackend.h"
 #include "native/XdgOpener.h"
+#include "store/Store.h"
 
 namespace vk {
 
 namespace {
+
+// The desktop entry is org.vornick.Vornick.desktop.
+constexpr char kDesktopId[] = "org.vornick.Vornick";
+
+// The save may not be used (most often: another copy of the game has it
+// open). Said on stderr as every refusal is; a player who started the game
+// from a menu sees it in a box, with the other copy raised where the window
+// system allows.
+int refused(eng::desktop::Window& win, const std::string& why, bool scripted) {
+  std::cerr << "vornick: " << why << '\n';
+  if (!scripted) {
+    win.hide();
+    win.raiseAnotherCopy();
+    // The same words as on stderr: SDL's box draws with the X server's own
+    // fonts, in which Japanese text comes out as garbage.
+    eng::desktop::Window::showMessage("Vornick", why);
+  }
+  return 2;
+}
 
 // Settings for the window's opening only, each given only where the user has
 // none, set before any other thread starts (changing the environment while
@@ -36,6 +56,8 @@ namespace {
 //   child forked from a busy multi-threaded process can hang before its exec
 //   (seen under the sanitizers). The game needs no bus: an address that
 //   fails at once.
+// - SDL_VIDEO_X11_WMCLASS, SDL_VIDEO_WAYLAND_WMCLASS: the window's class is
+//   the desktop entry's name, so that docks tie the window to its launcher.
 class StartEnvironment {
  public:
   StartEnvironment() {
@@ -53,8 +75,10 @@ class StartEnvironment {
     const char* name;
     const char* value;
     bool set;
-  } vars_[2] = {{"XCOMPOSEFILE", "/dev/null", false},
-                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus", false}};
+  } vars_[4] = {{"XCOMPOSEFILE", "/dev/null", false},
+                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus", false},
+                {"SDL_VIDEO_X11_WMCLASS", kDesktopId, false},
+                {"SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, false}};
 };
 
 }  // namespace
@@ -147,7 +171,12 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
     }
     return rc;
   }
-  const std::unique_ptr<Session> built = building.get();
+  std::unique_ptr<Session> built;
+  try {
+    built = building.get();
+  } catch (const eng::StoreRefused& e) {
+    return refused(*win, e.what(), in != nullptr);
+  }
   startEnv.restore();
   sdl->open();
   Session& session = *built;

@@ -22,6 +22,10 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return fs::equivalent(a, b, ec);
 }
 
+bool inBuildFolder(const DataPlaces& p) {
+  return !p.exe.empty() && !p.buildDir.empty() && sameFolder(fs::path(p.exe).parent_path(), p.buildDir);
+}
+
 }  // namespace
 
 std::string findGameData(const std::string& given, const DataPlaces& p, std::string& error) {
@@ -40,7 +44,7 @@ std::string findGameData(const std::string& given, const DataPlaces& p, std::str
   if (!p.exe.empty()) {
     const fs::path exeDir = fs::path(p.exe).parent_path();
     // A binary still in its build folder plays the source tree's data.
-    if (!p.buildDir.empty() && sameFolder(exeDir, p.buildDir) && found(p.sourceData)) return p.sourceData;
+    if (inBuildFolder(p) && found(p.sourceData)) return p.sourceData;
     if (!p.relative.empty()) {
       const std::string beside = (exeDir / p.relative).lexically_normal().string();
       if (found(beside)) return beside;
@@ -53,6 +57,12 @@ std::string findGameData(const std::string& given, const DataPlaces& p, std::str
   if (tried.empty()) error += "any folder";
   error += "; give the folder with --assets DIR or VORNICK_ASSETS";
   return "";
+}
+
+std::vector<std::string> fontFolders(const std::string& assetDir, const DataPlaces& p) {
+  std::vector<std::string> out{assetDir + "/fonts"};
+  if (inBuildFolder(p) && !p.buildFonts.empty()) out.push_back(p.buildFonts);
+  return out;
 }
 
 DataPlaces thisBinary() {
@@ -68,6 +78,9 @@ DataPlaces thisBinary() {
 #endif
 #ifdef VORNICK_SOURCE_DATA
   p.sourceData = VORNICK_SOURCE_DATA;
+#endif
+#ifdef VORNICK_BUILD_FONTS
+  p.buildFonts = VORNICK_BUILD_FONTS;
 #endif
 #ifdef VORNICK_INSTALLED_DATA
   p.installed = VORNICK_INSTALLED_DATA;

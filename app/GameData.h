@@ -13,6 +13,7 @@ struct DataPlaces {
   std::string relative;    // data folder relative to the binary's folder once installed
   std::string buildDir;    // the build folder: a binary still there reads `sourceData`
   std::string sourceData;  // the source tree's Assets folder
+  std::string buildFonts;  // the font built in the build folder, for a binary still there
   std::string installed;   // the data folder under the install prefix
   std::string env;         // $VORNICK_ASSETS; empty: not set
 };
@@ -23,8 +24,14 @@ struct DataPlaces {
 // looked ("game data not found in …"), when none does.
 std::string findGameData(const std::string& given, const DataPlaces& places, std::string& error);
 
+// Where the game's own font is looked for: the fonts/ folder beside the data
+// in use (where it is installed), then, for a binary still in its build
+// folder, the font built there.
+std::vector<std::string> fontFolders(const std::string& assetDir, const DataPlaces& places);
+
 // The places of this binary: /proc/self/exe, the compiled-in folders and
-// $VORNICK_ASSETS.
+// $VORNICK_ASSETS. A packaged build has no build or source folder compiled
+// in: it looks only in its own tree and where the user points it.
 DataPlaces thisBinary();
 
 // The scene manifest inside an Assets folder.

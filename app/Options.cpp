@@ -42,6 +42,8 @@ std::string helpText() {
          "  $XDG_DATA_HOME/vornick/save.db      the save (default ~/.local/share/vornick/save.db)\n"
          "  $XDG_CONFIG_HOME/vornick/settings   window size, full screen and mute (default "
          "~/.config/vornick/settings)\n"
+         "  $XDG_CACHE_HOME/vornick/rasters/    the pictures as drawn, for a quick next start; may be deleted\n"
+         "                                      (default ~/.cache/vornick/rasters/)\n"
          "  the game data is looked for beside the binary (../share/games/vornick), then in the folder it\n"
          "  was installed to, then in $VORNICK_ASSETS; --assets DIR comes before all of them\n";
 }
@@ -119,7 +121,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       char x = 0, extra = 0;
       if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 90 || h < 160 ||
           w > 16384 || h > 16384) {
-        error = "--window must be WIDTHxHEIGHT in pixels (at least 90x160), not \"" + v + "\"";
+        error = "--window must be WIDTHxHEIGHT in pixels, from 90x160 to 16384x16384, not \"" + v + "\"";
         return false;
       }
       o.windowWidth = w;

@@ -14,6 +14,7 @@
 #include "native/SqliteBackend.h"
 #ifdef VORNICK_WITH_DESKTOP
 #include "DesktopGame.h"
+#include "desktop/Fonts.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -34,11 +35,15 @@ int main(int argc, char** argv) {
   // Children started for web addresses are reaped by the system.
   signal(SIGCHLD, SIG_IGN);
 
-  const std::string assets = vk::findGameData(opt.assets, vk::thisBinary(), error);
+  const vk::DataPlaces places = vk::thisBinary();
+  const std::string assets = vk::findGameData(opt.assets, places, error);
   if (assets.empty()) {
     std::cerr << "vornick: " << error << '\n';
     return 2;
   }
+#ifdef VORNICK_WITH_DESKTOP
+  eng::desktop::setGameFontFolders(vk::fontFolders(assets, places));
+#endif
   vk::SessionOptions so;
   so.manifest = vk::manifestIn(assets);
   std::string store = opt.store;

@@ -12,7 +12,7 @@ build=${1:-$root/build/bench}
 if [ -z "${DISPLAY:-}" ]; then
   "$root/tools/deps.sh" bench
   if [ ! -x "$build/vornick" ] || [ ! -x "$build/bench/vornick_bench_frame" ]; then
-    (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench -j 8 >/dev/null)
+    (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench -j "${JOBS:-$(nproc)}" >/dev/null)
   fi
   # Large enough that a 1080×1920 window is not made smaller.
   exec xvfb-run -a -s "-screen 0 1200x2100x24" "$0" "$@"

@@ -12,7 +12,7 @@ jobs=${JOBS:-8}
 tools/deps.sh test
 for preset in release debug; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j 8 >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" >/dev/null
 done
 start=$(date +%s)
 build/release/campaign/vornick_killtest build/release/vornick tests/scripts/full_game.txt --kills "$kills" \

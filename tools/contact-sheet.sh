@@ -12,7 +12,7 @@ out=${1:-$root/build/contact-sheet.png}
 build=${2:-$root/build/release}
 size=$(printf '%s' "${3:-540x960}" | tr x ' ')
 command -v montage >/dev/null || { echo "contact-sheet: montage is missing (apt-get install imagemagick)" >&2; exit 1; }
-[ -x "$build/vornick" ] || cmake --build "$build" --target vornick
+[ -x "$build/vornick" ] || cmake --build "$build" --target vornick -j "${JOBS:-$(nproc)}"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

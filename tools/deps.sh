@@ -20,14 +20,17 @@ packages=(
   librsvg2-bin
   # BudouX's phrase model becomes a C++ table at build time.
   python3
-  fonts-noto-cjk fonts-vlgothic xdg-utils
+  # The game's own font, cut from Noto Sans CJK JP at build time (tools/gamefont.py).
+  fonts-noto-cjk fonttools
+  xdg-utils
   # The release preset configures the tests too, so GoogleTest is needed to build at all.
   libgtest-dev libgmock-dev
 )
 mode=${1:-build}
 if [ "$mode" = package ] || [ "$mode" = test ]; then
-  # CPack's DEB generator finds library dependencies with dpkg-shlibdeps.
-  packages+=(dpkg-dev file desktop-file-utils appstream)
+  # CPack's DEB generator finds library dependencies with dpkg-shlibdeps;
+  # package-check.sh runs lintian on the package.
+  packages+=(dpkg-dev file desktop-file-utils appstream lintian)
 fi
 case "$mode" in
   # LÖVE is the comparison in bench/compare.sh, which python3 times.

@@ -2,13 +2,13 @@
 # Builds the libFuzzer targets (the `fuzz` preset, Debian's clang) and runs
 # each for SECONDS with WORKERS processes, from the committed corpus. New
 # inputs go to build/fuzz/corpus/, crashes to build/fuzz/crashes/.
-# Usage: tools/fuzz.sh [SECONDS] [WORKERS]   (default 30 s, 2 workers)
+# Usage: tools/fuzz.sh [SECONDS] [WORKERS]   (default 30 s, 2 workers; JOBS caps the build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 workers=${2:-2}
 cmake --preset fuzz >/dev/null
-if ! out=$(cmake --build --preset fuzz -j 8 2>&1); then
+if ! out=$(cmake --build --preset fuzz -j "${JOBS:-$(nproc)}" 2>&1); then
   echo "$out" | tail -40
   exit 1
 fi

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh build
 cmake --preset release >/dev/null
-cmake --build --preset release --target vornick
+cmake --build --preset release --target vornick -j "${JOBS:-$(nproc)}"
 exec build/release/vornick "$@"

@@ -16,7 +16,7 @@ tools/deps.sh web
 # Debian's emscripten finds its node modules here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 cmake --preset web >/dev/null
-cmake --build --preset web
+cmake --build --preset web -j "${JOBS:-$(nproc)}"
 python3 tools/web/assemble.py build/web-cmake/app/web build/web
 [ $build_only -eq 1 ] && exit 0
 exec python3 tools/web/serve.py build/web "${serve_args[@]}"

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 namespace eng::desktop {
@@ -67,7 +68,61 @@ bool anyJapanese(FontChoice& out) {
   return ok;
 }
 
+std::mutex foldersMutex;
+
+std::vector<std::string>& gameFontFolders() {
+  static std::vector<std::string> folders{
+#ifdef VORNICK_BUILD_FONTS
+      VORNICK_BUILD_FONTS
+#endif
+  };
+  return folders;
+}
+
+// The family of a font file; empty if it cannot be read. (The game's own font
+// holds only the characters the game draws: no check for others.)
+std::string familyOf(const std::string& file) {
+  int count = 0;
+  FcPattern* font = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
+  if (!font) return "";
+  FcChar8* family = nullptr;
+  std::string out;
+  if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family)
+    out = reinterpret_cast<const char*>(family);
+  FcPatternDestroy(font);
+  return out;
+}
+
+// The game's own font in `dir`, both faces added to fontconfig's current
+// configuration with its family put first for sans-serif (the pictures ask
+// for sans-serif), as the page's pictures use the same font.
+bool gameFontIn(const std::string& dir, FontChoice& out) {
+  const std::string regular = dir + "/" + kGameFontRegular;
+  const std::string bold = dir + "/" + kGameFontBold;
+  std::error_code ec;
+  if (dir.empty() || !std::filesystem::is_regular_file(regular, ec) || !std::filesystem::is_regular_file(bold, ec))
+    return false;
+  const std::string family = familyOf(regular);
+  if (family.empty() || family.find_first_of("<>&\"") != std::string::npos || familyOf(bold) != family) return false;
+  FcConfig* config = FcConfigGetCurrent();
+  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(regular.c_str())) ||
+      !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(bold.c_str())))
+    return false;
+  const std::string rule =
+      "<?xml version=\"1.0\"?><fontconfig><match target=\"pattern\"><test name=\"family\"><string>sans-serif"
+      "</string></test><edit name=\"family\" mode=\"prepend_first\" binding=\"strong\"><string>" +
+      family + "</string></edit></match></fontconfig>";
+  FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rule.c_str()), FcFalse);
+  out = {regular, 0, family};
+  return true;
+}
+
 }  // namespace
+
+void setGameFontFolders(std::vector<std::string> folders) {
+  std::lock_guard lock(foldersMutex);
+  gameFontFolders() = std::move(folders);
+}
 
 bool findJapaneseFont(FontChoice& out, std::string& error) {
   static std::once_flag once;
@@ -78,13 +133,22 @@ bool findJapaneseFont(FontChoice& out, std::string& error) {
       failure = "fontconfig could not be initialised; install the Debian package fontconfig";
       return;
     }
+    std::string tried;
+    {
+      std::lock_guard lock(foldersMutex);
+      for (const std::string& dir : gameFontFolders()) {
+        if (gameFontIn(dir, found)) return;
+        tried += (tried.empty() ? "" : ", ") + dir;
+      }
+    }
     for (const char* family : {"Noto Sans CJK JP", "VL PGothic", "VL Gothic"})
       if (matchFamily(family, found)) return;
     if (anyJapanese(found)) return;
     found = {};
-    failure =
-        "no Japanese font found (fontconfig lists none with hiragana, katakana and kanji); install the Debian "
-        "package fonts-noto-cjk (or fonts-vlgothic)";
+    failure = std::string("no Japanese font found: the game's own (") + kGameFontRegular + ") is not in " +
+              (tried.empty() ? "any folder" : tried) +
+              ", and fontconfig lists none with hiragana, katakana and kanji; reinstall the game, or install the "
+              "Debian package fonts-noto-cjk";
   });
   if (found.file.empty()) {
     error = failure;

@@ -1,8 +1,10 @@
 #pragma once
-// The Japanese font, found at run time with fontconfig and checked for
-// Japanese glyphs, and one SDL2_ttf face of it, sized for each use.
+// The Japanese font: the game's own (a cut of Noto Sans CJK JP made at build
+// time), else one found with fontconfig and checked for Japanese glyphs; and
+// one SDL2_ttf face of it, sized for each use.
 
 #include <string>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -14,10 +16,23 @@ struct FontChoice {
   std::string family;
 };
 
-// Prefers Noto Sans CJK JP, then VL PGothic / VL Gothic, then any font that
-// fontconfig lists for Japanese; each must hold あ, ア and 漢. False with a
-// message naming the Debian package to install when none does. The result is
-// kept for the process.
+// The game's own font files, in a folder beside the game data.
+inline constexpr char kGameFontRegular[] = "vornick-jp-Regular.otf";
+inline constexpr char kGameFontBold[] = "vornick-jp-Bold.otf";
+
+// The folders findJapaneseFont looks in first for the game's own font, in
+// order; to be set before the first lookup. Until set: the build's own font
+// folder, for a build that may read its build tree (tests, benchmarks).
+void setGameFontFolders(std::vector<std::string> folders);
+
+// The game's own font from the first of those folders that holds both
+// faces: both are added to fontconfig's current configuration and preferred
+// for sans-serif there, so that librsvg draws the text inside pictures with
+// the same glyphs (the system's fonts are not needed). Without it (a run from
+// the source tree before the font is built): Noto Sans CJK JP, then
+// VL PGothic / VL Gothic, then any font that fontconfig lists for Japanese;
+// each must hold あ, ア and 漢. False with a message naming the Debian package
+// to install when none does. The result is kept for the process.
 bool findJapaneseFont(FontChoice& out, std::string& error);
 
 class FontCache {

@@ -34,6 +34,9 @@ const char* const kMuteSvg =
 // SDL then draws as if the window had the screen's size: a cropped picture.
 // (At the end of this file: X11's headers define names like Window.)
 bool withoutWindowManager(SDL_Window* window);
+// Asks the window manager to raise the first other client window whose
+// class is that of `window`.
+bool raiseSameClass(SDL_Window* window);
 
 SDL_Surface* surfaceOf(Bitmap& b) {
   return SDL_CreateRGBSurfaceWithFormatFrom(b.argb.data(), b.width, b.height, 32, b.width * 4,
@@ -318,6 +321,18 @@ void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
   }
 }
 
+void Window::hide() {
+  SDL_HideWindow(window_);
+  SDL_PumpEvents();
+}
+
+bool Window::raiseAnotherCopy() { return raiseSameClass(window_); }
+
+void Window::showMessage(const std::string& title, const std::string& text) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) != 0)
+    std::cerr << program_invocation_short_name << ": cannot show the message in a window: " << SDL_GetError() << '\n';
+}
+
 std::vector<InputEvent> Window::poll() {
   std::vector<InputEvent> out;
   SDL_Event e;
@@ -338,6 +353,9 @@ std::vector<InputEvent> Window::wait(double seconds) {
 }  // namespace eng::desktop
 
 #include <SDL_syswm.h>
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xutil.h>
+#endif
 
 namespace eng::desktop {
 namespace {
@@ -359,6 +377,59 @@ bool withoutWindowManager(SDL_Window* window) {
                      data && count == 1;
   if (data) XFree(data);
   return !found;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
+bool raiseSameClass(SDL_Window* window) {
+#ifdef SDL_VIDEO_DRIVER_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  const ::Window mine = info.info.x11.window;
+  auto classOf = [d](::Window w) {
+    XClassHint hint{};
+    std::string out;
+    if (XGetClassHint(d, w, &hint)) {
+      if (hint.res_class) out = hint.res_class;
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+    }
+    return out;
+  };
+  const std::string ours = classOf(mine);
+  const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", True);
+  const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", True);
+  if (ours.empty() || clients == None || active == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ::Window other = 0;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), clients, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    const auto* list = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count && !other; ++i)
+      if (list[i] != mine && classOf(list[i]) == ours) other = list[i];
+  }
+  if (data) XFree(data);
+  if (!other) return false;
+  // Source 1: a request from an application, which the window manager may
+  // turn into a mark that the window wants attention instead.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = other;
+  e.xclient.message_type = active;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+  return true;
 #else
   (void)window;
   return false;

@@ -80,6 +80,15 @@ class Window {
   int refreshRate() const;
   // Output size in pixels (larger than the window on high-DPI screens).
   void outputSize(int& w, int& h) const;
+  void hide();
+  // Raises another window of this program's class on the same display (a
+  // copy of the game already running), where the window system lets one
+  // program do so: on X11, by asking the window manager. False when there is
+  // none, or no way to ask.
+  bool raiseAnotherCopy();
+  // A message in a box of its own, for a player who started the game from a
+  // menu and has no terminal to read; returns once it is dismissed.
+  static void showMessage(const std::string& title, const std::string& text);
   SceneRenderer& renderer() { return *scene_; }
 
  private:

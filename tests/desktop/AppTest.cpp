@@ -45,6 +45,7 @@ TEST(Options, ValuesAfterEqualsOrApartAndClearErrors) {
       {{"--help"}, nullptr},
       {{"--window="}, "--window must be WIDTHxHEIGHT"},
       {{"--window=12"}, "not \"12\""},
+      {{"--window=20000x20000"}, "from 90x160 to 16384x16384, not \"20000x20000\""},
       {{"--mute=1"}, "--mute takes no value"},
       {{"--frob=3"}, "unknown option \"--frob=3\""},
       {{"--store="}, "--store needs a path"},
@@ -68,7 +69,7 @@ TEST(Options, ValuesAfterEqualsOrApartAndClearErrors) {
   EXPECT_EQ(o.store, "/tmp/x.db");
   // The help says what each option and key does and where files live.
   for (const char* want : {"--window", "--mute", "--store", "--log", "--assets", "--headless", "--script", "--fps",
-                           "--version", "Escape", "Ctrl+Q", "F11", "save.db", "settings", "VORNICK_ASSETS"})
+                           "--version", "Escape", "Ctrl+Q", "F11", "save.db", "settings", "rasters", "VORNICK_ASSETS"})
     EXPECT_NE(helpText().find(want), std::string::npos) << want;
 }
 
@@ -119,6 +120,13 @@ TEST_F(Places, DataBesideTheBinaryThenThePrefixThenTheEnvironment) {
   fs::create_directories(p.buildDir);
   p.exe = p.buildDir + "/vornick";
   EXPECT_EQ(findGameData("", p, error), p.sourceData);
+
+  // The font beside the data; the one built in the build folder only for a
+  // binary still there.
+  p.buildFonts = p.buildDir + "/fonts";
+  EXPECT_EQ(fontFolders("/d", p), (std::vector<std::string>{"/d/fonts", p.buildFonts}));
+  p.exe = (root / "usr/games/vornick").string();
+  EXPECT_EQ(fontFolders("/d", p), std::vector<std::string>{"/d/fonts"});
 }
 
 std::string bytesOf(const std::string& path) {

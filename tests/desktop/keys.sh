@@ -3,7 +3,8 @@
 # manager (openbox): the window fits the screen, Escape closes the home
 # dialog and then the close-up, Ctrl+Q quits; M and F11 are remembered in the
 # settings file for the next run, whose Escape on the title quits; a broken
-# settings file is reported and ignored. Exit 77: Xvfb, xauth, xdotool or
+# settings file is reported and ignored; a second copy on the same save shows
+# why it stops and raises the first. Exit 77: Xvfb, xauth, xdotool or
 # openbox missing.
 set -eu
 bin=$1
@@ -165,8 +166,52 @@ within 60 marked || fail "long: no first-frame"
 key ctrl+q
 ended long
 grep -q flushed "$work/out-long.txt" && fail "the script went on after the window was closed"
+
+# 5. A second copy on the same save stops: it says why on stderr and in a box
+# of its own, and raises the first copy over the window that covered it.
+# The windows carry the desktop entry's class.
+rm -rf "$work/config"
+play first
+first=$pid
+play cover --store "$work/other.db"
+cover=$pid
+pid=
+idof() { xdotool search --all --pid "$1" --name '^Vornick$' 2>/dev/null | head -1; }
+a=$(idof $first)
+c=$(idof $cover)
+[ -n "$a" ] && [ -n "$c" ] || fail "second: no windows of the first copies ($a, $c)"
+xprop -id "$a" WM_CLASS | grep -q '"org.vornick.Vornick"' || fail "window class: $(xprop -id "$a" WM_CLASS)"
+SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config "$bin" --store "$work/save.db" 2>"$work/err-second.txt" &
+second=$!
+# SDL's box is a window named Vornick without a class (the game's have one).
+box=
+boxed() {
+  box=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Vornick": ().*/\1/p' | head -1)
+  [ -n "$box" ] && return 0
+  kill -0 $second 2>/dev/null || fail "second: ended without a box"
+  return 1
+}
+within 60 boxed || fail "second: no box"
+# Bottom to top: the first copy is now above the one that covered it.
+stacked() {
+  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  at() { echo "$order" | tr ' ' '\n' | grep -n -x "$(printf '0x%x' "$1")" | cut -d: -f1; }
+  [ "$(at "$a")" -gt "$(at "$c")" ]
+}
+within 30 stacked || fail "second: the first copy was not raised: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1 || true
+pid=$second
+within 30 gone || fail "second: the box did not close"
+rc=0
+wait $second || rc=$?
+pid=
+[ $rc -eq 2 ] || fail "second: exit code $rc"
+grep -q 'in use by another copy' "$work/err-second.txt" || fail "second: $(cat "$work/err-second.txt")"
+kill $first $cover
+wait $first $cover || true
 kill $wm
-echo "keys: Escape, Ctrl+Q, F11 and M through the window; settings remembered; closing ends a script"
+echo "keys: Escape, Ctrl+Q, F11 and M through the window; settings remembered; closing ends a script;"
+echo "keys: a second copy says why it stops in a box and raises the first"
 INNER
 chmod +x "$work/inner.sh"
 # The test's own display. Xvfb takes the first number it can listen on and

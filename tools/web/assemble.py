@@ -17,54 +17,27 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PAGE = ROOT / "app" / "web"
-FONT = pathlib.Path("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")
-FONT_BOLD = pathlib.Path("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc")
-FONT_INDEX = 0  # Noto Sans CJK JP inside the collection, as on the desktop
+# The game's font: the same cut of Noto Sans CJK JP as the desktop's.
+sys.path.insert(0, str(ROOT / "tools"))
+import gamefont  # noqa: E402
+from gamefont import game_characters  # noqa: E402
+
+FONT = gamefont.FACES["Regular"]
+FONT_BOLD = gamefont.FACES["Bold"]
 PACKAGER = pathlib.Path("/usr/share/emscripten/tools/file_packager.py")
 PACKAGED = ("Scene", "Art", "Audio")
 
 
-def game_characters():
-    """Every character of the scene's labels and of the strings in the
-    components and the engine, plus printable ASCII and the punctuation a
-    message may use."""
-    chars = set(chr(c) for c in range(0x20, 0x7F))
-    chars.update("、。「」『』（）！？・…ー〜　")
-
-    def walk(node):
-        if isinstance(node, dict):
-            for k, v in node.items():
-                if k == "text" and isinstance(v, str):
-                    chars.update(v)
-                walk(v)
-        elif isinstance(node, list):
-            for v in node:
-                walk(v)
-
-    for f in sorted((ROOT / "Assets" / "Scene").glob("*.json")):
-        walk(json.loads(f.read_text(encoding="utf-8")))
-    literal = re.compile(r'"((?:[^"\\]|\\.)*)"')
-    # The components' messages, and the engine's own (the save warning).
-    sources = list((ROOT / "Assets" / "Scripts").rglob("*")) + list((ROOT / "platform").rglob("*"))
-    for f in sorted(sources):
-        if f.suffix in (".cpp", ".h"):
-            for m in literal.finditer(f.read_text(encoding="utf-8")):
-                chars.update(c for c in m.group(1) if ord(c) > 0x7F)
-    chars.discard("\n")
-    return "".join(sorted(chars))
-
-
 def subset(font, text, cache):
     """`font` cut down to the characters of `text`, as WOFF2 bytes (cached)."""
-    key = hashlib.sha256((text + str(font) + str(font.stat().st_mtime) + str(FONT_INDEX)).encode()).hexdigest()[:16]
+    recipe = pathlib.Path(gamefont.__file__).read_bytes()
+    key = hashlib.sha256(text.encode() + str(font).encode() + str(font.stat().st_mtime).encode() + recipe).hexdigest()[:16]
     cached = cache / f"subset-{key}.woff2"
     if not cached.exists():
         cache.mkdir(parents=True, exist_ok=True)
         chars = cache / f"chars-{key}.txt"
         chars.write_text(text, encoding="utf-8")
-        subprocess.run(["pyftsubset", str(font), f"--font-number={FONT_INDEX}", f"--text-file={chars}",
-                        "--flavor=woff2", "--layout-features=kern,palt,halt,vert,locl",
-                        "--no-hinting", "--desubroutinize", f"--output-file={cached}"], check=True)
+        gamefont.cut(font, chars, cached, flavor="woff2")
     return cached.read_bytes()
 
 
@@ -127,6 +100,8 @@ def package_data(out, work):
 def subset_font(out, cache):
     (out / "fonts").mkdir(exist_ok=True)
     (out / "fonts" / "vornick-jp.woff2").write_bytes(subset(FONT, game_characters(), cache))
+    # The font's licence goes with it (SIL Open Font License 1.1).
+    shutil.copyfile(ROOT / "packaging" / "OFL-1.1.txt", out / "fonts" / "OFL.txt")
 
 
 def icons(out):
