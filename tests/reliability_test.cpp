@@ -56,7 +56,7 @@ TEST(FailingSave, ThePlayerSeesItOnScreenUntilASaveWorksAgain) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     g.newGame();
     EXPECT_TRUE(g.visible("StatusLine"));
-    EXPECT_EQ(g.object("StatusLine")["text"], "進行を保存できません");
+    EXPECT_EQ(g.object("StatusLine")["text"], "進行状況を保存できません");
     EXPECT_EQ(g.run("store")["pending"]["EventStartFlug"], 1);
     g.run("tap ArrowRight");  // play goes on
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);

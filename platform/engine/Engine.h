@@ -102,7 +102,7 @@ class Engine {
   // the scene object kStatusObject and shows or hides that object after each
   // frame and each tap, so every front-end draws it like any other object.
   static constexpr const char* kStatusObject = "StatusLine";
-  static constexpr const char* kSaveFailingText = "進行を保存できません";
+  static constexpr const char* kSaveFailingText = "進行状況を保存できません";
   std::string status() const;
   void showStatus();
 
