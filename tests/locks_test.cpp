@@ -738,9 +738,13 @@ TEST_F(LocksClues, TheOneRightEquationOnTheWallGivesTheLeftDrawersCode) {
   for (int i = 1; i <= 3; ++i) {
     const std::string name = "Room1_Panel_0_hint1_clue_line" + std::to_string(i);
     ASSERT_TRUE(g.visible(name));
+    // The minus is the typographic one (U+2212), never a hyphen.
+    std::string line = text(name);
+    EXPECT_EQ(line.find('-'), std::string::npos) << line;
+    for (size_t at; (at = line.find("\u2212")) != std::string::npos;) line.replace(at, 3, "-");
     int a = 0, b = 0, c = 0;
     char op = 0;
-    ASSERT_EQ(std::sscanf(text(name).c_str(), "%d %c %d = %d", &a, &op, &b, &c), 4) << text(name);
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %c %d = %d", &a, &op, &b, &c), 4) << line;
     if ((op == '+' ? a + b : a - b) == c) right.push_back({a, b, c});
   }
   ASSERT_EQ(right.size(), 1u) << "exactly one equation must be right";
@@ -792,6 +796,31 @@ TEST_F(LocksClues, TheColourRingOnTheWallAndTheCardOnTheDeskOpenTheRightDrawer) 
     } while ((next + 6) % 7 != want);
   }
   EXPECT_EQ(g.flushed("EventDeskRightKey"), 1);
+}
+
+// The worked example under the colour rule is what the drawer really does:
+// its presses, made on the drawer from the start, give the example's colours.
+TEST_F(LocksClues, TheColourRulesWorkedExampleIsWhatTheDrawerDoes) {
+  openClue({"Room1_Panel_0_hint2_Button"});
+  std::vector<std::pair<int, Rgba>> presses;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string name = "Room1_Panel_0_hint2_clue_example" + std::to_string(k);
+    ASSERT_TRUE(g.visible(name));
+    const std::string says = text(name + "_number");
+    ASSERT_GE(says.size(), 1u);
+    presses.push_back({says[0] - '0', colourOf(name)});
+  }
+  tap("ArrowBack");
+  tap("ArrowRight");
+  tap("Room1_Panel_1_desk_Button");
+  tap("Room1_Panel_1_DeskRight_Button");
+  for (auto& [circle, colour] : presses) {
+    ASSERT_GE(circle, 1);
+    ASSERT_LE(circle, 4);
+    tap("targetButton" + std::to_string(circle - 1));
+    EXPECT_TRUE(near(colourOf("Room1_Panel_1_DeskRight_circle" + std::to_string(circle)), colour))
+        << "press on circle " << circle;
+  }
 }
 
 TEST_F(LocksClues, TheNoteUnderTheDeskReadFromTheLeftClockwiseOpensTheIronDoor) {

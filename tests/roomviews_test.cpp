@@ -171,9 +171,12 @@ TEST(RoomViews, ADrawerOpenedByItsLockLooksOpenOnEveryVisit) {
     // Once round the room and into the desk again.
     g.script("tap ArrowRight\ntap ArrowRight\ntap ArrowRight\ntap ArrowRight\ntap Room1_Panel_1_desk_Button");
     EXPECT_TRUE(g.visible(copies[0]));
-    // The drawer in the desk close-up leads into it; the item picked up
-    // leaves both copies empty.
-    g.run("tap " + copies[0]);
+    // The drawer in the desk close-up leads into it, by its own button and
+    // by its pulled-out front; the item picked up leaves both copies empty.
+    g.run("tap " + copies[0] + "_front_Button");
+    EXPECT_TRUE(g.visible(c.drawer + std::string("_large")));
+    g.run("tap ArrowBack");
+    g.run(std::string("tap ") + c.button);
     g.run(std::string("tap ") + c.item);
     g.script("wait 1\ntap Large_CloseButton\nwait 0.5\ntap ArrowBack");
     EXPECT_TRUE(g.visible(copies[0]));

@@ -1,8 +1,9 @@
 #!/bin/sh
 # One PNG of every room view, close-up and desk sub-view, twice: as a new game
 # shows them and as a continued game with every lock solved and every item
-# used (the stones in the door, the exit not yet opened). For reviewing the
-# art: a room view and its close-ups must agree.
+# used (the stones in the door, the exit not yet opened). Each room view
+# starts a pair of rows: the view and its close-ups new, and under them
+# solved. For reviewing the art: a room view and its close-ups must agree.
 # Usage: tools/contact-sheet.sh [output PNG, default build/contact-sheet.png] [build dir, default build/release]
 #        [screen size WxH in pixels, default 540x960: e.g. 360x800 for a tall phone, 768x1024 for a tablet]
 # Needs ImageMagick's montage (Debian package imagemagick).
@@ -99,13 +100,27 @@ tap ButtonContinue
 wait 2"
 
 mkdir -p "$(dirname "$out")"
-# The new game's tiles first, then the solved game's, ten to a row.
+# One room view to a pair of rows: the view and its close-ups as a new game
+# shows them, and under each the same picture solved, so that a view and its
+# close-ups, and each picture before and after, sit side by side.
+groups=$(printf '%s\n%s\n' "$room1" "$room2" | awk '$2 == "-" && NR > 1 { printf "\n" } { printf "%s ", $1 } END { printf "\n" }')
+cols=$(printf '%s\n' "$groups" | awk '{ if (NF > m) m = NF } END { print m }')
 set --
-for state in new solved; do
-  for name in $(printf '%s\n%s\n' "$room1" "$room2" | cut -d' ' -f1); do
-    set -- "$@" -label "$state $name" "$tmp/$state-$name.png"
+while read -r names; do
+  for state in new solved; do
+    n=0
+    for name in $names; do
+      set -- "$@" -label "$state $name" "$tmp/$state-$name.png"
+      n=$((n + 1))
+    done
+    while [ $n -lt "$cols" ]; do
+      set -- "$@" -label "" null:
+      n=$((n + 1))
+    done
   done
-done
+done <<GROUPS
+$groups
+GROUPS
 font=$(fc-match -f "%{file}" sans)
-montage "$@" -depth 8 -font "$font" -tile 10x -geometry 270x480+6+6 -pointsize 14 -background '#202020' -fill '#e0e0e0' "$out"
+montage "$@" -depth 8 -font "$font" -tile "${cols}x" -geometry 270x480+6+6 -pointsize 14 -background '#202020' -fill '#e0e0e0' "$out"
 echo "$out"

@@ -58,7 +58,9 @@ class WebGame {
     so.openStore = [] {
       return std::make_unique<eng::browser::LocalStore>(kSaveKey, [](const std::string& m) {
         std::cerr << "vornick: " << m << '\n';
-        vk_js_notice(m.c_str());
+        // The player reads the first line; the English detail is for a developer.
+        const std::string shown = "保存されていた進行状況を読み込めませんでした。\n" + m;
+        vk_js_notice(shown.c_str());
       });
     };
     audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(so.manifest, kAssets));

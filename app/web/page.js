@@ -33,14 +33,17 @@ var Module = (function () {
     clearTimeout(showLoading);
     loading.hidden = true;
     canvas.hidden = true;
+    // What failed, in Japanese for the player; the detail below it is for a developer.
     const messages = {
       scene: 'ゲームのデータが壊れています。',
       sound: '効果音のデータが壊れています。',
-      pictures: '絵のデータを読み込めませんでした。',
-      font: '文字のデータを読み込めませんでした。',
-      network: 'ゲームのデータを読み込めませんでした。通信を確かめて、もう一度開いてください。'
+      pictures: '画像を読み込めませんでした。',
+      font: 'フォントを読み込めませんでした。',
+      network: 'ゲームのデータを読み込めませんでした。通信環境を確認して、もう一度開いてください。',
+      start: 'ゲームのプログラムを動かせませんでした。ページを開き直してください。'
     };
-    errorBox.querySelector('.what').textContent = messages[what] || 'エラーが起きました。';
+    errorBox.querySelector('.what').textContent =
+      messages[what] || 'ゲームの準備の途中で止まりました（' + what + '）。ページを開き直してください。';
     errorBox.querySelector('.detail').textContent = String(detail || '');
     errorBox.hidden = false;
     console.error('vornick: ' + what + ': ' + detail);
@@ -215,7 +218,9 @@ var Module = (function () {
         });
         start();
         // A broken picture met later is drawn as nothing, as on the desktop.
-        return Module.vk.loadPictures(all).then(function (f) { if (f.length) notice(f.join('\n')); });
+        return Module.vk.loadPictures(all).then(function (f) {
+          if (f.length) notice('一部の画像を読み込めませんでした。\n' + f.join('\n'));
+        });
       }, function () { fatal('font', 'fonts/vornick-jp.woff2'); });
   }
 

@@ -53,7 +53,7 @@ const Golden kGoldens[] = {
      "tap Button_hint\nwait 0.3\ntap Hint_YES\nwait 0.5"},
     // The safe door half open: the frames shown before it are covered whole.
     {"safe-opening", "SAVED\nsave EventPoster 1\nCONTINUE\nIRONDOOR\n" DIALS "wait 3.1"},
-    // The screwdriver at work: the controls are hidden and hourglasses stand in for them.
+    // The screwdriver at work: the controls are hidden and their places show dimmed.
     {"busy-screwdriver",
      "SAVED\nsave ItemObjectDriver 1\nCONTINUE\ntap ArrowLeft\ntap Room1_Panel_3_Box_Button\n"
      "tap box5\ntap Room1_Panel_3_Box_Lid\nwait 1"},
@@ -97,7 +97,7 @@ const Golden kGoldens[] = {
      "tap ButtonStart\nwait 1.4\ncall PanelChanger.Room1_Panel_1_In_Room2\nwait 5\ntap ArrowRight\n"
      "tap Room2_Panel1_wallbox_Button\ntap Room2_Panel1_wallbox_row0\ntap Room2_Panel1_wallbox_row1\n"
      "tap ArrowBack\nwait 0.3"},
-    // The exit door open for good: the controls stay hidden and no hourglass is left.
+    // The exit door open for good: the controls stay hidden and no dimmed place is left.
     {"door-open",
      "SAVED\nsave ItemObjectGreen 1\nsave ItemObjectRed 1\nsave ItemObjectBlue 1\nCONTINUE\ntap ArrowRight\n"
      "tap ArrowRight\ntap Room1_Panel_2_DoorPanel_Button\ntap box0\ntap DoorPanel_Place_Green\ntap box6\n"
