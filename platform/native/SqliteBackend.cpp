@@ -631,17 +631,10 @@ void SqliteBackend::beginWrite() {
 
 KeyValues SqliteBackend::loadAll() { return initial_; }
 
-void SqliteBackend::commit(const KeyValues& changes) {
+void SqliteBackend::write(const std::function<void()>& body) {
   beginWrite();
   try {
-    Statement st(db_,
-                 "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    for (auto& [k, v] : changes) {
-      sqlite3_bind_text(st.st, 1, k.c_str(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int64(st.st, 2, v);
-      st.row();
-      sqlite3_reset(st.st);
-    }
+    body();
     exec("COMMIT");
   } catch (const SqlFailure& f) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -652,18 +645,21 @@ void SqliteBackend::commit(const KeyValues& changes) {
   }
 }
 
+void SqliteBackend::commit(const KeyValues& changes) {
+  write([&] {
+    Statement st(db_,
+                 "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    for (auto& [k, v] : changes) {
+      sqlite3_bind_text(st.st, 1, k.c_str(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st.st, 2, v);
+      st.row();
+      sqlite3_reset(st.st);
+    }
+  });
+}
+
 void SqliteBackend::clear() {
-  beginWrite();
-  try {
-    exec("DELETE FROM kv");
-    exec("COMMIT");
-  } catch (const SqlFailure& f) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw SaveError(troubleOf(f), f.what());
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  write([&] { exec("DELETE FROM kv"); });
 }
 
 }  // namespace eng

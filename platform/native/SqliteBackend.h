@@ -55,6 +55,8 @@ class SqliteBackend : public StoreBackend {
   void setAsideJournal();
   void prepareForSaves();
   void beginWrite();
+  // One write transaction around `body`: committed, or rolled back on any failure.
+  void write(const std::function<void()>& body);
   void closeDb();
   void closeCleanly();
   // Opens (creating it if absent) and exclusively locks the save file; the
