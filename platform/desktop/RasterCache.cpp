@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -59,6 +60,35 @@ class Checksum {
  private:
   XXH3_state_t* s_;
 };
+
+// Opens `path` to read only when it is a regular file. The open never waits:
+// a FIFO (or a device) under a cache name would otherwise hold the start in
+// open() until something writes to it. Sets `foreign` when something other
+// than a regular file is there.
+int openRegular(const std::string& path, bool& foreign) {
+  foreign = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    foreign = true;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A small text file (the opening list), empty when it is not a regular file.
+std::string readText(const std::string& path) {
+  bool foreign = false;
+  const int fd = openRegular(path, foreign);
+  std::string text;
+  if (fd < 0) return text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < (1u << 20);) text.append(buf, n);
+  ::close(fd);
+  return text;
+}
 
 bool readAll(int fd, void* to, size_t n) {
   auto* p = static_cast<char*>(to);
@@ -110,8 +140,13 @@ std::string RasterCache::fileOf(const std::string& key, int w, int h) const {
 }
 
 bool RasterCache::read(const std::string& path, const std::string& key, int w, int h, Bitmap& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  bool foreign = false;
+  const int fd = openRegular(path, foreign);
+  if (fd < 0) {
+    // Not ours: a store renames a regular file into its place.
+    if (foreign) ::unlink(path.c_str());
+    return false;
+  }
   const size_t pixels = static_cast<size_t>(w) * h;
   struct stat st {};
   Header head{};
@@ -169,7 +204,7 @@ bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
 void RasterCache::prefetchOpening(int w, int h) {
   if (dir_.empty() || prefetch_.joinable()) return;
   openingList_ = dir_ + "/opening-" + std::to_string(w) + "x" + std::to_string(h) + ".list";
-  std::ifstream in(openingList_);
+  std::istringstream in(readText(openingList_));
   std::string key;
   int pw = 0, ph = 0;
   while (early_.size() < kMaxOpening && in >> key >> pw >> ph)
@@ -198,8 +233,7 @@ void RasterCache::openingDone() {
   if (openingList_.empty()) return;
   std::string text;
   for (const Early& e : opening_) text += e.key + " " + std::to_string(e.w) + " " + std::to_string(e.h) + "\n";
-  std::string was;
-  if (std::ifstream in(openingList_); in) was.assign(std::istreambuf_iterator<char>(in), {});
+  const std::string was = readText(openingList_);
   if (text != was && !opening_.empty() && makeDir()) {
     const std::string temp = openingList_ + ".tmp-" + std::to_string(::getpid());
     std::ofstream(temp) << text;
