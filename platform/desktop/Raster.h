@@ -15,6 +15,16 @@ namespace eng::desktop {
 struct Bitmap {
   int width = 0, height = 0;
   std::vector<uint32_t> argb;  // 0xAARRGGBB, rows top to bottom
+  // Read-only pixels held elsewhere (a raster file mapped from the disk
+  // cache, shared with the kernel's page cache) in the place of `argb`.
+  std::shared_ptr<const uint32_t> mapped;
+  const uint32_t* pixels() const { return mapped ? mapped.get() : argb.data(); }
+  bool hasPixels() const { return mapped || !argb.empty(); }
+  // Lets go of the pixels; the size stays.
+  void dropPixels() {
+    std::vector<uint32_t>().swap(argb);
+    mapped.reset();
+  }
 };
 
 enum class Alpha { Premultiplied, Straight };

@@ -125,7 +125,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   // holds one large picture at a time), and so are those of a view left
   // behind; they are read again when the layer is built anew.
   auto release = [](Cached& c) {
-    if (!c.diskKey.empty() && c.resident() && !(c.lastUsed & kAbove)) std::vector<uint32_t>().swap(c.bitmap.argb);
+    if (!c.diskKey.empty() && c.resident() && !(c.lastUsed & kAbove)) c.bitmap.dropPixels();
   };
   if (disk_) {
     for (size_t i = grow ? keep : layerOps_; i < ops_.size(); ++i)
@@ -230,7 +230,7 @@ bool SceneRenderer::resident(Cached& c) {
     ++rasterized_;
     if (b.width == w && b.height == h) disk_->store(c.diskKey, b);
   }
-  if (b.width != w || b.height != h || b.argb.empty()) {
+  if (b.width != w || b.height != h || !b.hasPixels()) {
     // It cannot be drawn: raster() leaves it out from now on.
     c.bitmap = {};
     return false;

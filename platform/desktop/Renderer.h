@@ -68,7 +68,7 @@ class SceneRenderer {
     uint64_t lastUsed = 0;
     std::string diskKey;           // empty: always in memory
     std::function<Bitmap()> make;  // when the disk has no good copy
-    bool resident() const { return !bitmap.argb.empty(); }
+    bool resident() const { return bitmap.hasPixels(); }
   };
   // A picture file: the hash of its bytes names its rasters on disk; it is
   // parsed only when a raster is not found there.

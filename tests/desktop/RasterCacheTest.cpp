@@ -117,7 +117,9 @@ TEST_F(RasterCacheTest, DamagedOrForeignFilesAreNeverShownAndAreMadeAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(victim, std::ios::binary | std::ios::trunc) << c.bytes;
-    const Drawn d = drawTitle(game, &cache);
+    // Found so at a start: a run checks each file the first time it reads it.
+    RasterCache next(dir.string());
+    const Drawn d = drawTitle(game, &next);
     EXPECT_EQ(d.rasterized, 1u);  // only the damaged one
     EXPECT_TRUE(d.pixels == plain.pixels);
     EXPECT_EQ(readAll(victim), good);  // made again and kept
@@ -184,7 +186,7 @@ TEST(RasterCache, StaysUnderItsBudgetDroppingTheLeastRecentlyUsed) {
   }
   Bitmap out;
   ASSERT_TRUE(cache.load("k0", 64, 64, out));  // used: now the most recent
-  EXPECT_TRUE(out.argb == b.argb);
+  EXPECT_TRUE(std::equal(b.argb.begin(), b.argb.end(), out.pixels()));
   ASSERT_TRUE(cache.store("k3", b));
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(cache.fileOf("k0", 64, 64)));
@@ -232,7 +234,7 @@ TEST(RasterCache, ReadsOnlyRegularFilesWithoutWaiting) {
   ASSERT_TRUE(cache.store("k", b));
   Bitmap out;
   ASSERT_TRUE(cache.load("k", 8, 8, out));
-  EXPECT_TRUE(std::equal(b.argb.begin(), b.argb.end(), out.argb.begin()));
+  EXPECT_TRUE(std::equal(b.argb.begin(), b.argb.end(), out.pixels()));
 }
 
 }  // namespace
