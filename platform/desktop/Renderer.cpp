@@ -118,6 +118,8 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
     if (top.kind == Op::Fill && was.kind == Op::Fill && top.rect == was.rect && top.bounds() == clip_ &&
         !(top.tint == was.tint))
       keep = ops_.size() - 1;
+    else
+      keep = stillBelow(same);
   }
   const bool grow = keep > layerOps_ && !changed.empty();
   // Pictures kept on disk whose pixels no operation above the layer needs
@@ -213,6 +215,23 @@ std::vector<IRect> SceneRenderer::damage(bool all, size_t head) {
     rects = {box};
   }
   return rects;
+}
+
+size_t SceneRenderer::stillBelow(size_t from) const {
+  // Still-looking: the same as an operation of the last draw, or a picture
+  // the last draw did not have (not one moving or fading).
+  auto still = [&](const Op& op) {
+    bool seen = false;
+    for (const Op& o : last_) {
+      if (o == op) return true;
+      seen = seen || (op.id != 0 && o.id == op.id);
+    }
+    return op.id != 0 && !seen;
+  };
+  size_t upTo = from;
+  for (size_t i = from; i < ops_.size() && still(ops_[i]); ++i)
+    if (ops_[i].bounds().area() * 4 >= clip_.area()) upTo = i + 1;
+  return upTo;
 }
 
 size_t SceneRenderer::firstShown(size_t from, size_t to, const IRect& r) const {

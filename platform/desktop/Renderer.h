@@ -109,6 +109,13 @@ class SceneRenderer {
   // The first of ops_[from, to) that shows in `r`: after the last one that
   // covers all of it with an opaque colour (a fade at full black), or `from`.
   size_t firstShown(size_t from, size_t to, const IRect& r) const;
+  // A new view (nothing in common with the last draw but the bars): its
+  // pictures will stay, so those up to the last large one go into the layer
+  // at once, and the small pieces above (an arrow's pulse) are drawn over
+  // it; else the next frame would build the layer again, every large picture
+  // with it. The end of ops_[from, …) that goes into the layer, as long as
+  // every piece up to it looks still.
+  size_t stillBelow(size_t from) const;
   // The pixels of `c`, from disk or made again; false if there are none.
   bool resident(Cached& c);
   std::vector<IRect> damage(bool all, size_t head);
