@@ -1,7 +1,8 @@
 // The browser build's figures, in headless Debian chromium as a phone
 // (390x844 at DPR 3): download size gzipped against its budgets, load to
 // first frame with the files cached, the game's step and draw during the
-// new-game fade, and the page's memory. A benchmark, not a test: it prints
+// new-game fade, the page's memory, and the same phone with its CPU slowed
+// 4x: first frame, long tasks and blocking time. A benchmark, not a test: it prints
 // what it measured and which budgets are met.
 //
 //   tools/web.sh --build-only && (cd tests/web && npm ci) && node bench/web-bench.mjs [RUNS]
@@ -32,6 +33,78 @@ row('wasm + js + page, gzipped', kb(codeSize), '400 KB', codeSize <= 400 * 1024)
 const font = fs.statSync(path.join(BUILD, 'fonts/vornick-jp.woff2')).size;
 row('font subset (WOFF2)', kb(font), '300 KB', font <= 300 * 1024);
 row('scene, art and sound recipes, gzipped', kb(gz('vornick.data')));
+
+// The phone with its CPU slowed 4x (what Lighthouse's mobile preset stands
+// for). A first visit (no cache, no service worker): the first frame after
+// navigation, then every main-thread task over 50 ms in the 10 s after it
+// and while the player starts, steps to new views and opens a close-up, and
+// the blocking time (the sum over tasks of what passes 50 ms) in those 10 s.
+// Then a visit with every file cached: the first frame again. The save's
+// reading and whatever claims the game for this tab happen before the first
+// frame, so they count in it.
+async function slowPhone(browser, url) {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    window.__longTasks = [];
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) window.__longTasks.push({ start: e.startTime, ms: e.duration });
+    }).observe({ type: 'longtask', buffered: true });
+  });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  const firstFrame = () => page.waitForFunction(() => window.vornick && window.vornick.firstFrame, null,
+                                                { timeout: 30000 }).then(() => page.evaluate(() => window.vornick.firstFrame));
+  const tasks = (from, to) => page.evaluate(([a, b]) => window.__longTasks.filter((t) => t.start >= a && t.start < b), [from, to]);
+  const tap = async (name) => {
+    const at = await page.evaluate((n) => window.vornick.centreOf(n), name);
+    if (!at) throw new Error('nothing to tap: ' + name);
+    await page.touchscreen.tap(at.x, at.y);
+  };
+  await page.goto(url);
+  const first = await firstFrame();
+  await page.waitForTimeout(10000);
+  const after = await tasks(first, first + 10000);
+  const blocking = after.reduce((n, t) => n + Math.max(0, t.ms - 50), 0);
+  const longest = (xs) => xs.reduce((m, t) => Math.max(m, t.ms), 0);
+  row('4x CPU, first visit: navigation to first frame', first.toFixed(0) + ' ms', '700 ms', first <= 700);
+  row('4x CPU, first visit: longest task in the 10 s after the first frame', longest(after).toFixed(0) + ' ms (' +
+      after.length + ' over 50 ms)', '50 ms', after.length === 0);
+  row('4x CPU, first visit: blocking time in those 10 s', blocking.toFixed(0) + ' ms', '200 ms', blocking <= 200);
+  // Play: start, three steps to new views, a close-up opened and left.
+  const t0 = await page.evaluate(() => performance.now());
+  await tap('ButtonStart');
+  await page.waitForTimeout(2500);
+  for (let i = 0; i < 3; ++i) {
+    await tap('ArrowRight');
+    await page.waitForTimeout(1500);
+  }
+  await tap('ArrowRight');
+  await page.waitForTimeout(1500);
+  await tap('Room1_Panel_0_cage_Button');
+  await page.waitForTimeout(1500);
+  await tap('ArrowBack');
+  await page.waitForTimeout(1500);
+  const play = await tasks(t0, Infinity);
+  row('4x CPU, first visit: longest task while starting, stepping and opening a close-up',
+      longest(play).toFixed(0) + ' ms (' + play.length + ' over 50 ms)', '50 ms', play.length === 0);
+  // Cached: the service worker has every file.
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 })
+    .catch(() => page.reload());
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+  const cached = [];
+  for (let i = 0; i < 5; ++i) {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await page.reload();
+    cached.push(await firstFrame());
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  }
+  const c = median(cached);
+  row('4x CPU, cached visit: navigation to first frame (median of 5)', c.toFixed(0) + ' ms', '300 ms', c <= 300);
+  await context.close();
+}
 
 const server = await serve(BUILD);
 const browser = await launch();
@@ -83,6 +156,8 @@ try {
   const wasm = (await page.evaluate(() => window.vornick.memory())).wasm;
   row('page memory: JS heap used / wasm memory', kb(metrics.JSHeapUsedSize) + ' / ' + kb(wasm));
   await context.close();
+
+  await slowPhone(browser, server.url);
 } finally {
   await browser.close();
   server.stop();

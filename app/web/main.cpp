@@ -108,7 +108,7 @@ class WebGame {
 
   void setSpeed(double s) { speed_ = std::clamp(s, 0.25, 20.0); }
   void setMuted(bool m) { audio_->setMuted(m); }
-  void prepareSound() { audio_->prepare(); }
+  bool prepareSound() { return audio_->prepareOne(); }
 
   // A key, as on the desktop: the side arrows, and Escape closing what is
   // open, then going back (a page is never closed by a key).
@@ -212,7 +212,7 @@ EMSCRIPTEN_KEEPALIVE void vk_resize(int w, int h, int top, int right, int bottom
 EMSCRIPTEN_KEEPALIVE void vk_redraw() { game->redraw(); }
 EMSCRIPTEN_KEEPALIVE void vk_set_speed(double s) { game->setSpeed(s); }
 EMSCRIPTEN_KEEPALIVE void vk_set_muted(int m) { game->setMuted(m != 0); }
-EMSCRIPTEN_KEEPALIVE void vk_prepare_sound() { game->prepareSound(); }
+EMSCRIPTEN_KEEPALIVE int vk_prepare_sound() { return game->prepareSound() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int vk_key(int which) { return game->key(which) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* vk_centre_of(const char* name) { return keep(game->centreOf(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_object_state(const char* name) { return keep(game->objectState(name)); }

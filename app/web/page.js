@@ -20,8 +20,12 @@ var Module = (function () {
   let resolveFirstFrame;
   const firstFrame = new Promise(function (resolve) { resolveFirstFrame = resolve; });
 
-  // The loading bar shows only when loading takes longer than this.
-  const showLoading = setTimeout(function () { if (!started && !failed) loading.hidden = false; }, 300);
+  // The game's name and a loading line are real page text from the start,
+  // until the first frame (the canvas alone paints nothing a browser counts
+  // as content); the bar shows only when loading takes longer than this.
+  const showLoading = setTimeout(function () {
+    if (!started && !failed) loading.querySelector('.bar').hidden = false;
+  }, 300);
 
   const font = new FontFace(FONT_FAMILY, 'url(fonts/vornick-jp.woff2)');
   document.fonts.add(font);
@@ -195,9 +199,34 @@ var Module = (function () {
     Module._vk_start();
     performance.mark('vornick-first-frame');
     resolveFirstFrame(performance.now());
-    // The clips are synthesised after the first frame, before the first tap
-    // can want one.
-    setTimeout(function () { Module._vk_prepare_sound(); }, 0);
+    // The clips are synthesised after the first frame, one at a time while
+    // the page is idle, before the first tap can want one (a play before
+    // then renders what is left).
+    whenIdle(function more() { if (Module._vk_prepare_sound()) whenIdle(more); });
+  }
+
+  // After the first frame, work that can wait runs in small pieces while the
+  // page is idle, so that no task holds a tap up. Safari has no
+  // requestIdleCallback: a timer a frame away stands in.
+  function whenIdle(fn) {
+    if (window.requestIdleCallback) window.requestIdleCallback(fn, { timeout: 2000 });
+    else setTimeout(fn, 16);
+  }
+
+  // The pictures not on the first screen are decoded one at a time, each in
+  // an idle moment; resolves with the files that failed.
+  function loadInTurn(paths) {
+    const failed = [];
+    return new Promise(function (resolve) {
+      let i = 0;
+      whenIdle(function next() {
+        if (i >= paths.length) return resolve(failed);
+        Module.vk.loadPictures([paths[i++]]).then(function (f) {
+          failed.push.apply(failed, f);
+          whenIdle(next);
+        });
+      });
+    });
   }
 
   // The scene is loaded: wait for the font and the first frame's pictures,
@@ -215,7 +244,7 @@ var Module = (function () {
         });
         start();
         // A broken picture met later is drawn as nothing, as on the desktop.
-        return Module.vk.loadPictures(all).then(function (f) { if (f.length) notice(f.join('\n')); });
+        return loadInTurn(all).then(function (f) { if (f.length) notice(f.join('\n')); });
       }, function () { fatal('font', 'fonts/vornick-jp.woff2'); });
   }
 

@@ -32,15 +32,15 @@ Module.vk = (function () {
   // The page decodes those of the first frame before drawing it, the rest
   // right after; a frame that meets one still on its way draws without it
   // and `onArrived` is told when it comes.
+  const broken = new Map(); // path -> why it cannot be drawn
   vk.loadPictures = function (paths) {
-    const failed = [];
     return Promise.all(paths.map(function (path) {
       if (decoding.has(path)) return decoding.get(path);
       let bytes;
       try {
         bytes = FS.readFile('/Assets/' + path);
       } catch (e) {
-        failed.push(path + ': not in the package');
+        broken.set(path, path + ': not in the package');
         return null;
       }
       const url = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
@@ -50,11 +50,13 @@ Module.vk = (function () {
         pictures.set(path, img);
         if (lacking.delete(path) && onLacking) onLacking();
       }, function () {
-        failed.push(path + ': cannot read the vector image');
+        broken.set(path, path + ': cannot read the vector image');
       });
       decoding.set(path, p);
       return p;
-    })).then(function () { return failed; });
+    })).then(function () {
+      return paths.filter(function (p) { return broken.has(p); }).map(function (p) { return broken.get(p); });
+    });
   };
   vk.onPictureArrived = function (fn) { onLacking = fn; };
 
@@ -95,7 +97,11 @@ Module.vk = (function () {
     if (!entry) {
       const img = pictures.get(path);
       if (!img) {
-        lacking.add(path);
+        // Wanted now: decoded at once, ahead of its turn.
+        if (!lacking.has(path) && !broken.has(path)) {
+          lacking.add(path);
+          vk.loadPictures([path]);
+        }
         return null;
       }
       const c = document.createElement('canvas');
@@ -198,8 +204,13 @@ Module.vk = (function () {
   const buffers = [];
   let voices = []; // {owner, id, node, startedAt, from}
 
+  // The context is made at the first touch and not before: a running one
+  // renders silence on the audio thread, and an untouched title needs none.
+  // Clips synthesised before it are kept as samples until then.
+  const pendingClips = [];
   function context() {
     if (!audio) {
+      if (!unlocked) return null;
       const Ctx = window.AudioContext || window.webkitAudioContext;
       if (!Ctx) return null;
       try {
@@ -210,8 +221,15 @@ Module.vk = (function () {
       master = audio.createGain();
       master.gain.value = muted ? 0 : 1;
       master.connect(audio.destination);
+      pendingClips.splice(0).forEach(function (c) { makeBuffer(c.id, c.samples, c.rate); });
     }
     return audio;
+  }
+
+  function makeBuffer(id, samples, rate) {
+    const buf = audio.createBuffer(1, Math.max(1, samples.length), rate);
+    buf.copyToChannel(samples, 0);
+    buffers[id] = buf;
   }
 
   // A running context renders silence on the audio thread for as long as it
@@ -243,9 +261,9 @@ Module.vk = (function () {
   // Browsers keep sound off until the player touches the page; every touch
   // after that wakes a sleeping context.
   vk.unlockAudio = function () {
+    unlocked = true;
     const a = context();
     if (!a) return;
-    unlocked = true;
     asleep = false;
     if (a.state !== 'running' && document.visibilityState === 'visible') a.resume();
     quietLater();
@@ -269,11 +287,9 @@ Module.vk = (function () {
   };
 
   vk.audioClip = function (id, samples, rate) {
-    const a = context();
-    if (!a) return;
-    const buf = a.createBuffer(1, Math.max(1, samples.length), rate);
-    buf.copyToChannel(samples, 0);
-    buffers[id] = buf;
+    if (context()) makeBuffer(id, samples, rate);
+    // A copy: `samples` is a view of the game's memory, reused at once.
+    else pendingClips.push({ id: id, samples: new Float32Array(samples), rate: rate });
   };
 
   function startVoice(owner, id, from) {
@@ -330,7 +346,7 @@ Module.vk = (function () {
 
   vk.audioState = function () {
     return { state: audio ? audio.state : 'none', unlocked: unlocked, asleep: asleep, muted: muted,
-             voices: voices.length, clips: buffers.length };
+             voices: voices.length, clips: buffers.length + pendingClips.length };
   };
 
   // ---- Storage and tabs -------------------------------------------------

@@ -373,6 +373,10 @@ test('a quiet page lets its sound sleep, and the next touch wakes it', async () 
     const a = window.vornick.audio();
     return !a.asleep && a.state === 'running';
   }, null, { timeout: 10000 });
+  // Untouched, the title has no audio context at all: a running one costs a
+  // share of a core wherever the browser lets it start.
+  await page.waitForTimeout(500);
+  assert.equal((await page.evaluate(() => window.vornick.audio())).state, 'none');
   await run(page, ['tap ButtonStart', 'wait 1.4']);
   await asleep();
   // A finger's press wakes it, before the release that plays the tap's sound.
