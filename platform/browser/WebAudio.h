@@ -34,7 +34,7 @@ class WebAudio : public AudioBackend {
 
  private:
   std::map<std::string, Recipe> recipes_;
-  std::map<std::string, int> ids_;  // clip name -> the page's buffer number
+  std::map<std::string, int> ids_;                      // clip name -> the page's buffer number
   std::map<std::string, Recipe>::const_iterator next_;  // the next clip to render
 };
 
