@@ -119,7 +119,9 @@ void blit(Canvas& dst, const IRect& clip, const Bitmap& src, const IRect& to, bo
       uint32_t* d = dst.row(y) + r.x0;
       if (oneToOne) {
         const uint32_t* s = srow + (r.x0 - to.x0);
-        if (!uniform)
+        if (uniform && ka == 255 && src.opaque)
+          std::memcpy(d, s, static_cast<size_t>(n) * 4);  // it hides what is under it
+        else if (!uniform)
           overRowTinted(d, s, n, kr, kg, kb, ka);
         else if (ka == 255)
           overRow(d, s, n);

@@ -142,21 +142,26 @@ bool RasterCache::read(const std::string& path, const std::string& key, int w, i
   // bytes already checked.
   const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
                   st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  bool opaque = false;
   if (ok) {
     std::lock_guard lock(checkedMutex_);
     auto it = checked_.find(path);
-    if (it == checked_.end() || !(it->second == id)) {
+    if (it != checked_.end() && it->second.id == id) {
+      opaque = it->second.opaque;
+    } else {
       Checksum sum(key, static_cast<uint32_t>(w), static_cast<uint32_t>(h));
       sum.add(view.get(), pixels * 4);
       ok = sum.sum() == static_cast<const Header*>(map)->checksum;
+      opaque = ok && allOpaque(view.get(), pixels);
       if (ok) {
         // Its time is when it was last used, for trim(); that changes its
         // change time, so the file is known by its times after it.
         ::futimens(fd, nullptr);
         struct stat now {};
         if (::fstat(fd, &now) == 0)
-          checked_[path] = {static_cast<uint64_t>(now.st_dev), static_cast<uint64_t>(now.st_ino),
-                            static_cast<uint64_t>(now.st_size), now.st_ctim.tv_sec, now.st_ctim.tv_nsec};
+          checked_[path] = {{static_cast<uint64_t>(now.st_dev), static_cast<uint64_t>(now.st_ino),
+                             static_cast<uint64_t>(now.st_size), now.st_ctim.tv_sec, now.st_ctim.tv_nsec},
+                            opaque};
       }
     }
   }
@@ -170,6 +175,7 @@ bool RasterCache::read(const std::string& path, const std::string& key, int w, i
   out.width = w;
   out.height = h;
   out.mapped = std::move(view);
+  out.opaque = opaque;
   return true;
 }
 

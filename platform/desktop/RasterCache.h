@@ -89,7 +89,11 @@ class RasterCache {
     bool operator==(const FileId&) const = default;
   };
   std::mutex checkedMutex_;
-  std::map<std::string, FileId> checked_;  // files whose checksum this run has seen good
+  struct Checked {
+    FileId id;
+    bool opaque;
+  };
+  std::map<std::string, Checked> checked_;  // files whose checksum this run has seen good
   std::thread prefetch_;
   std::mutex mutex_;
   std::condition_variable read_;

@@ -151,7 +151,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
       for (size_t i = first; i < keep; ++i)
         if (ops_[i].source) release(*ops_[i].source);
     for (size_t i = first; i < keep; ++i) {
-      run(layer, ops_[i], layer.bounds());
+      runUnhidden(layer, i, keep, layer.bounds());
       if (disk_ && ops_[i].source) release(*ops_[i].source);
     }
     layerOps_ = keep;
@@ -173,7 +173,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
         copyRect(target, layer, r);
     }
     for (; i < ops_.size(); ++i)
-      if (!(ops_[i].bounds() & r).empty()) run(target, ops_[i], r);
+      if (!(ops_[i].bounds() & r).empty()) runUnhidden(target, i, ops_.size(), r);
   }
   std::swap(last_, ops_);
   evict();
@@ -246,6 +246,7 @@ bool SceneRenderer::resident(Cached& c) {
   Bitmap b;
   if (!disk_->load(c.diskKey, w, h, b)) {
     b = c.make();
+    b.opaque = allOpaque(b.argb.data(), b.argb.size());
     ++rasterized_;
     if (b.width == w && b.height == h) disk_->store(c.diskKey, b);
   }
@@ -256,6 +257,24 @@ bool SceneRenderer::resident(Cached& c) {
   }
   c.bitmap = std::move(b);
   return true;
+}
+
+void SceneRenderer::runUnhidden(Canvas& c, size_t i, size_t to, const IRect& r) {
+  const IRect b = ops_[i].bounds() & r;
+  // An opaque picture later in the list as wide as the rectangle (a view's
+  // picture over the black clear) hides a band of it: only what lies above
+  // and below that band is drawn. Opacity is known once a picture's pixels
+  // have been seen.
+  for (size_t j = i + 1; j < to; ++j) {
+    const Op& o = ops_[j];
+    if (o.kind != Op::Blit || o.tint.a != 255 || !o.bitmap || !o.bitmap->opaque) continue;
+    const IRect band = o.bounds() & r;
+    if (band.x0 > b.x0 || band.x1 < b.x1 || band.y0 >= b.y1 || band.y1 <= b.y0) continue;
+    if (band.y0 > b.y0) run(c, ops_[i], IRect{r.x0, r.y0, r.x1, band.y0});
+    if (band.y1 < b.y1) run(c, ops_[i], IRect{r.x0, band.y1, r.x1, r.y1});
+    return;
+  }
+  run(c, ops_[i], r);
 }
 
 void SceneRenderer::run(Canvas& c, const Op& op, const IRect& within) {

@@ -106,6 +106,8 @@ class SceneRenderer {
   Svg& svgFile(const Object& o, const std::string& file);
   Cached* text(const std::string& line, int px);
   void run(Canvas& c, const Op& op, const IRect& clip);
+  // ops_[i] within r, less what a later opaque picture of ops_(i, to) hides.
+  void runUnhidden(Canvas& c, size_t i, size_t to, const IRect& r);
   // The first of ops_[from, to) that shows in `r`: after the last one that
   // covers all of it with an opaque colour (a fade at full black), or `from`.
   size_t firstShown(size_t from, size_t to, const IRect& r) const;
