@@ -2,14 +2,17 @@
 // (390x844 at DPR 3): download size gzipped against its budgets, load to
 // first frame with the files cached, the game's step and draw during the
 // new-game fade, the page's memory, and the same phone with its CPU slowed
-// 4x: first frame, long tasks and blocking time. A benchmark, not a test: it prints
-// what it measured and which budgets are met.
+// 4x: first frame, long tasks and blocking time; then Lighthouse's scores.
+// A benchmark, not a test: it prints what it measured and which budgets are
+// met.
 //
-//   tools/web.sh --build-only && (cd tests/web && npm ci) && node bench/web-bench.mjs [RUNS]
+//   tools/web.sh --build-only && (cd tests/web && npm ci) && (cd bench && npm ci) && node bench/web-bench.mjs [RUNS]
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { ROOT, serve, launch, PHONE } from '../tests/web/lib.mjs';
+import { ROOT, serve, launch, PHONE, chromiumPath } from '../tests/web/lib.mjs';
 
 const BUILD = path.join(ROOT, 'build/web');
 const RUNS = Number(process.argv[2] || 7);
@@ -106,6 +109,35 @@ async function slowPhone(browser, url) {
   await context.close();
 }
 
+// Lighthouse 12.2.3's mobile preset (bench/package.json; `npm ci` in bench/)
+// on a first visit, with simulated and with devtools throttling; its
+// chromium is Debian's.
+async function lighthouse(url, method) {
+  const bin = path.join(ROOT, 'bench/node_modules/.bin/lighthouse');
+  if (!fs.existsSync(bin)) {
+    row(`Lighthouse (${method} throttling)`, 'not run: (cd bench && npm ci)');
+    return;
+  }
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vornick-lh-')), 'report.json');
+  const flags = ['--headless=new', '--disable-gpu', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])];
+  const r = spawnSync(bin, [url, '--quiet', '--throttling-method=' + method, '--output=json', '--output-path=' + out,
+                            '--chrome-flags=' + flags.join(' ')],
+                      { env: { ...process.env, CHROME_PATH: chromiumPath() }, encoding: 'utf8', timeout: 240000 });
+  if (r.status !== 0 || !fs.existsSync(out)) {
+    row(`Lighthouse (${method} throttling)`, 'failed: ' + String(r.stderr).trim().split('\n').pop());
+    return;
+  }
+  const report = JSON.parse(fs.readFileSync(out, 'utf8'));
+  const score = (c) => Math.round((report.categories[c].score || 0) * 100);
+  const a = report.audits;
+  const perf = score('performance'), access = score('accessibility');
+  row(`Lighthouse (${method} throttling): performance`, perf + ' (FCP ' + a['first-contentful-paint'].displayValue +
+      ', LCP ' + a['largest-contentful-paint'].displayValue + ', TBT ' + a['total-blocking-time'].displayValue +
+      ', SI ' + a['speed-index'].displayValue + ')', '90', perf >= 90);
+  row(`Lighthouse (${method} throttling): accessibility / SEO / best practices`,
+      access + ' / ' + score('seo') + ' / ' + score('best-practices'), '90 accessibility', access >= 90);
+}
+
 const server = await serve(BUILD);
 const browser = await launch();
 try {
@@ -158,6 +190,7 @@ try {
   await context.close();
 
   await slowPhone(browser, server.url);
+  for (const method of ['simulate', 'devtools']) await lighthouse(server.url, method);
 } finally {
   await browser.close();
   server.stop();

@@ -284,6 +284,20 @@ var Module = (function () {
     memory: function () { return { wasm: Module.HEAPU8.length }; }
   };
 
+  // The package and the game's code are asked for once the page's own text
+  // has painted, so that the name and the loading line come first on a slow
+  // phone and a slow network. In order: the package's loader registers
+  // itself before the code runs.
+  function loadGame() {
+    for (const src of ['vornick-data.js', 'vornick.js']) {
+      const s = document.createElement('script');
+      s.src = src;
+      s.async = false;
+      document.body.appendChild(s);
+    }
+  }
+  requestAnimationFrame(function () { setTimeout(loadGame, 0); });
+
   return {
     preRun: [function () { performance.mark('vornick-runtime'); }],
     vkPage: {
