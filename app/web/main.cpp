@@ -50,18 +50,23 @@ struct Pointer {
 
 class WebGame {
  public:
-  void build() {
-    vk::SessionOptions so;
-    so.manifest = vk::manifestIn(kAssets);
-    so.openStore = [] {
+  // The start is built in three tasks, so that none holds the page's thread
+  // long on a slow phone: the sound recipes, then the session (the scene and
+  // the save), then the lists of pictures handed to the page.
+  void buildAudio() {
+    options_.manifest = vk::manifestIn(kAssets);
+    options_.openStore = [] {
       return std::make_unique<eng::browser::LocalStore>(kSaveKey, [](const std::string& m) {
         std::cerr << "vornick: " << m << '\n';
         vk_js_notice(m.c_str());
       });
     };
-    audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(so.manifest, kAssets));
+    audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(options_.manifest, kAssets));
+  }
+
+  void buildSession() {
     eng::LogSink& log = vk_js_wants_log() ? static_cast<eng::LogSink&>(stderrLog_) : nullLog_;
-    session_ = std::make_unique<vk::Session>(so, *audio_, log, web_);
+    session_ = std::make_unique<vk::Session>(options_, *audio_, log, web_);
   }
 
   std::vector<std::string> pictures(bool onScreen) const {
@@ -102,6 +107,10 @@ class WebGame {
     view_ = v;
     redraw_ = true;
   }
+
+  // Draws the current screen without starting the game's clock (the page
+  // plans the first frame's pictures with it).
+  void drawNow() { draw(); }
 
   // A picture arrived that a frame lacked: draw again.
   void redraw() { redraw_ = true; }
@@ -173,6 +182,7 @@ class WebGame {
     redraw_ = false;
   }
 
+  vk::SessionOptions options_;
   std::unique_ptr<eng::browser::WebAudio> audio_;
   eng::browser::TabOpener web_;
   eng::StderrLog stderrLog_;
@@ -210,6 +220,7 @@ EMSCRIPTEN_KEEPALIVE void vk_resize(int w, int h, int top, int right, int bottom
   game->resize({w, h, top, right, bottom, left});
 }
 EMSCRIPTEN_KEEPALIVE void vk_redraw() { game->redraw(); }
+EMSCRIPTEN_KEEPALIVE void vk_draw() { game->drawNow(); }
 EMSCRIPTEN_KEEPALIVE void vk_set_speed(double s) { game->setSpeed(s); }
 EMSCRIPTEN_KEEPALIVE void vk_set_muted(int m) { game->setMuted(m != 0); }
 EMSCRIPTEN_KEEPALIVE int vk_prepare_sound() { return game->prepareSound() ? 1 : 0; }
@@ -221,21 +232,33 @@ EMSCRIPTEN_KEEPALIVE double vk_game_time() { return game->gameTime(); }
 
 }  // extern "C"
 
-int main() {
-  game = new WebGame;
+// One step of the start; false when it failed (the page shows why).
+template <class Step>
+bool startStep(Step&& step) {
   try {
-    game->build();
+    step();
+    return true;
   } catch (const eng::SceneError& e) {
     vk_js_fatal("scene", e.what());
-    return 0;
   } catch (const eng::ClipError& e) {
     vk_js_fatal("sound", e.what());
-    return 0;
   } catch (const std::exception& e) {
     vk_js_fatal("start", e.what());
-    return 0;
   }
+  return false;
+}
+
+void announce(void*) {
   vk_js_ready(nlohmann::json(game->pictures(true)).dump().c_str(),
               nlohmann::json(game->pictures(false)).dump().c_str());
+}
+
+void buildSession(void*) {
+  if (startStep([] { game->buildSession(); })) emscripten_async_call(announce, nullptr, 0);
+}
+
+int main() {
+  game = new WebGame;
+  if (startStep([] { game->buildAudio(); })) emscripten_async_call(buildSession, nullptr, 0);
   return 0;
 }

@@ -90,6 +90,10 @@ var Module = (function () {
 
   function layout() {
     if (!started) return;
+    resize();
+    wake();
+  }
+  function resize() {
     const dpr = window.devicePixelRatio || 1;
     const rect = canvas.getBoundingClientRect();
     const w = Math.max(1, Math.round(rect.width * dpr));
@@ -97,7 +101,6 @@ var Module = (function () {
     const s = getComputedStyle(safeArea);
     const inset = function (v) { return Math.round((parseFloat(v) || 0) * dpr); };
     Module._vk_resize(w, h, inset(s.paddingTop), inset(s.paddingRight), inset(s.paddingBottom), inset(s.paddingLeft));
-    wake();
   }
 
   // ---- Input: one finger (the first) or the mouse's main button. ----
@@ -185,7 +188,6 @@ var Module = (function () {
   }
 
   function start() {
-    Module.vk.attachCanvas(canvas, FONT_FAMILY);
     attachInput();
     const speed = parseFloat(params.get('speed'));
     if (speed > 0) Module._vk_set_speed(speed);
@@ -203,6 +205,25 @@ var Module = (function () {
     // the page is idle, before the first tap can want one (a play before
     // then renders what is left).
     whenIdle(function more() { if (Module._vk_prepare_sound()) whenIdle(more); });
+  }
+
+  // The rasters of the first frame's pictures, made one per task (a
+  // message to the page itself is a task of its own, with no timer's delay),
+  // so that the first frame only puts them on the canvas.
+  function firstRasters() {
+    Module.vk.attachCanvas(canvas, FONT_FAMILY);
+    resize();
+    const plan = Module.vk.planFrame(function () { Module._vk_draw(); });
+    return new Promise(function (resolve) {
+      const channel = new MessageChannel();
+      let i = 0;
+      channel.port1.onmessage = function () {
+        if (i < plan.length) Module.vk.makeRaster(plan[i++]);
+        if (i < plan.length) channel.port2.postMessage(0);
+        else resolve();
+      };
+      channel.port2.postMessage(0);
+    });
   }
 
   // After the first frame, work that can wait runs in small pieces while the
@@ -242,10 +263,17 @@ var Module = (function () {
           Module._vk_redraw();
           wake();
         });
+        return firstRasters();
+      })
+      .then(function () {
+        if (failed) return;
         start();
         // A broken picture met later is drawn as nothing, as on the desktop.
         return loadInTurn(all).then(function (f) { if (f.length) notice(f.join('\n')); });
-      }, function () { fatal('font', 'fonts/vornick-jp.woff2'); });
+      }, function (e) {
+        if (e && e.message === 'font') fatal('font', 'fonts/vornick-jp.woff2');
+        else fatal('start', e && e.stack || e);
+      });
   }
 
   function progress(text) {
@@ -296,7 +324,7 @@ var Module = (function () {
       document.body.appendChild(s);
     }
   }
-  requestAnimationFrame(function () { setTimeout(loadGame, 0); });
+  requestAnimationFrame(loadGame);
 
   return {
     preRun: [function () { performance.mark('vornick-runtime'); }],

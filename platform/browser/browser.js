@@ -60,12 +60,28 @@ Module.vk = (function () {
   };
   vk.onPictureArrived = function (fn) { onLacking = fn; };
 
+  // While planning, a draw only sizes the canvas and lists the rasters its
+  // pictures need, so that the page can make them one per task before the
+  // first frame rather than all in it.
+  let planned = null;
+  vk.planFrame = function (draw) {
+    planned = [];
+    try {
+      draw();
+      return planned;
+    } finally {
+      planned = null;
+    }
+  };
+  vk.makeRaster = function (p) { raster(p[0], p[1], p[2], p[3], p[4], p[5]); };
+
   vk.beginFrame = function (w, h, cx, cy, cw, ch) {
-    ++frame;
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
     }
+    if (planned) return;
+    ++frame;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.fillStyle = '#000';
@@ -77,6 +93,7 @@ Module.vk = (function () {
   };
 
   vk.endFrame = function () {
+    if (planned) return;
     ctx.restore();
     rasters.forEach(function (r, key) {
       if (frame - r.used > KEEP_FRAMES) rasters.delete(key);
@@ -130,6 +147,10 @@ Module.vk = (function () {
   const RECT = 0, SVG = 1, ELLIPSE = 2, ROUND_RECT = 3, TEXT = 4;
 
   vk.quad = function (kind, src, w, h, param, r, g, b, a, ma, mb, mc, md, me, mf) {
+    if (planned) {
+      if (kind === SVG) planned.push([src, w, h, r, g, b]);
+      return;
+    }
     ctx.setTransform(ma, mb, mc, md, me, mf);
     ctx.globalAlpha = Math.min(1, Math.max(0, a));
     if (kind === SVG) {

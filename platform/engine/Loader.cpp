@@ -7,7 +7,6 @@
 #include <limits>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -96,9 +95,17 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
     error = path.string() + ": cannot be read (not a readable file)";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+  // Read whole, in one call: a stream copy was a good part of a slow phone's
+  // start.
+  std::string text;
+  in.seekg(0, std::ios::end);
+  if (const std::streamoff size = in.tellg(); size > 0) text.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!in) {
+    error = path.string() + ": cannot be read";
+    return false;
+  }
   if (size_t at = tooDeep(text); at != std::string::npos) {
     error = path.string() + ": " + lineColumn(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
             " levels";
