@@ -324,7 +324,16 @@ var Module = (function () {
       document.body.appendChild(s);
     }
   }
-  requestAnimationFrame(loadGame);
+  // A page opened hidden paints nothing and gets no animation frame: a
+  // timer starts it then.
+  let asked = false;
+  function loadOnce() {
+    if (asked) return;
+    asked = true;
+    loadGame();
+  }
+  requestAnimationFrame(loadOnce);
+  setTimeout(loadOnce, 500);
 
   return {
     preRun: [function () { performance.mark('vornick-runtime'); }],

@@ -130,7 +130,12 @@ bool RasterCache::read(const std::string& path, const std::string& key, int w, i
   // Files are only ever replaced by rename, never written in place, so the
   // mapping keeps the bytes it was checked with.
   void* map = ok ? ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
-  ok = map != MAP_FAILED;
+  if (ok && map == MAP_FAILED) {
+    // Out of address space, not a bad file: it stays.
+    ::close(fd);
+    return false;
+  }
+  ok = ok && map != MAP_FAILED;
   std::shared_ptr<const uint32_t> view;
   if (ok) {
     const auto* head = static_cast<const Header*>(map);
