@@ -321,6 +321,7 @@ var Module = (function () {
       const s = document.createElement('script');
       s.src = src;
       s.async = false;
+      s.onerror = function () { fatal('network', src); };
       document.body.appendChild(s);
     }
   }
