@@ -326,15 +326,20 @@ var Module = (function () {
     }
   }
   // A page opened hidden paints nothing and gets no animation frame: a
-  // timer starts it then.
+  // timer starts it then. With the files kept by the service worker there
+  // is no download to put behind the text: the game is asked for at once.
   let asked = false;
   function loadOnce() {
     if (asked) return;
     asked = true;
     loadGame();
   }
-  requestAnimationFrame(loadOnce);
-  setTimeout(loadOnce, 500);
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
+    loadOnce();
+  } else {
+    requestAnimationFrame(loadOnce);
+    setTimeout(loadOnce, 500);
+  }
 
   return {
     preRun: [function () { performance.mark('vornick-runtime'); }],
