@@ -163,6 +163,15 @@ class Loader {
   Engine& engine_;
   const ComponentRegistry& registry_;
   fs::path assetRoot_;
+  // Whether a picture's file is there, looked up once per file (most are
+  // drawn by several objects, and a look-up is slow in a browser's file
+  // system).
+  bool pictureExists(const std::string& svg) {
+    auto [it, added] = pictures_.try_emplace(svg, false);
+    if (added) it->second = isRegularFile(assetRoot_ / svg);
+    return it->second;
+  }
+  std::map<std::string, bool> pictures_;
   std::set<std::string> clips_;
   std::map<std::string, std::string> definedAt_;
   std::vector<Pending> pending_;
@@ -270,7 +279,7 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
             if (!insideAssets(o.image->svg))
               error(file, w,
                     "\"svg\" must be a path inside the assets folder (relative, without \"..\"), not " + shown(v));
-            else if (!isRegularFile(assetRoot_ / o.image->svg))
+            else if (!pictureExists(o.image->svg))
               error(file, w, "vector image " + shown(v) + " not found in " + assetRoot_.string());
           }
         } else {
