@@ -41,6 +41,8 @@ namespace {
 
 constexpr const char* kAssets = "/Assets";
 constexpr const char* kSaveKey = "vornick.save";
+// The label the game writes its messages into.
+constexpr const char* kMessageLine = "textMassageBox";
 constexpr double kFrameTime = 1.0 / 60;
 
 struct Pointer {
@@ -150,6 +152,32 @@ class WebGame {
         .dump();
   }
 
+  // What the screen shows, as text for those who cannot see it: the place,
+  // the words shown in it (a dialog's question and answers, a clue's lines)
+  // and the message line.
+  std::string describe() {
+    const eng::Engine& e = session_->engine();
+    std::string out;
+    auto add = [&](std::string t) {
+      std::replace(t.begin(), t.end(), '\n', ' ');
+      if (t.empty()) return;
+      if (!out.empty()) out += "　";
+      out += t;
+    };
+    auto words = [&](const eng::Object& o, auto& self) -> void {
+      if (!o.visible()) return;
+      if (o.label && o.label->enabled) add(o.label->text);
+      for (const eng::Object* c : o.children()) self(*c, self);
+    };
+    if (const eng::Object* p = e.placeShown()) {
+      add(p->place);
+      words(*p, words);
+    }
+    if (const eng::Object* m = e.scene().get(kMessageLine); m && m->visible() && m->label && m->label->enabled)
+      add(m->label->text);
+    return out;
+  }
+
   std::string savedJson() {
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : session_->store().flushed()) j[k] = v;
@@ -228,6 +256,7 @@ EMSCRIPTEN_KEEPALIVE int vk_key(int which) { return game->key(which) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* vk_centre_of(const char* name) { return keep(game->centreOf(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_object_state(const char* name) { return keep(game->objectState(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_saved() { return keep(game->savedJson()); }
+EMSCRIPTEN_KEEPALIVE const char* vk_describe() { return keep(game->describe()); }
 EMSCRIPTEN_KEEPALIVE double vk_game_time() { return game->gameTime(); }
 
 }  // extern "C"

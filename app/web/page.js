@@ -84,6 +84,15 @@ var Module = (function () {
     if (tickTimes.length > 1000) tickTimes.shift();
     if (next === 0) wake();
     else if (next > 0) timer = setTimeout(function () { timer = null; wake(); }, next);
+    if (next !== 0) tell();
+  }
+
+  // Once the screen has settled, a screen reader is told where the player
+  // is and what the screen says, when that changed.
+  const live = document.getElementById('live');
+  function tell() {
+    const text = Module.ccall('vk_describe', 'string', [], []);
+    if (live.textContent !== text) live.textContent = text;
   }
 
   // ---- Size: device pixels of the whole screen, and the safe area. ----

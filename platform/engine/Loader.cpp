@@ -181,9 +181,9 @@ class Loader {
   std::vector<std::string> errors_;
 };
 
-const std::set<std::string> kObjectKeys = {"name",     "parent",     "shown",     "pos",       "scale",  "rot",
-                                           "size",     "image",      "label",     "button",    "sounds", "components",
-                                           "children", "blocksTaps", "showsWith", "hidesWith", "copyOf", "note"};
+const std::set<std::string> kObjectKeys = {
+    "name",   "parent",     "shown",    "pos",        "scale",     "rot",       "size",   "image", "label", "button",
+    "sounds", "components", "children", "blocksTaps", "showsWith", "hidesWith", "copyOf", "note",  "place"};
 const std::set<std::string> kExtendKeys = {"extend", "sounds", "components", "children", "button", "note"};
 
 bool Loader::vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where,
@@ -233,6 +233,12 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
       o.blocksTaps = j["blocksTaps"].get<bool>();
     else
       error(file, where, "\"blocksTaps\" must be true or false");
+  }
+  if (j.contains("place")) {
+    if (j["place"].is_string() && !j["place"].get<std::string>().empty())
+      o.place = j["place"].get<std::string>();
+    else
+      error(file, where, "\"place\" must be a short name (a non-empty string)");
   }
   if (j.contains("pos")) vec(j["pos"], 3, &o.position.x, file, where, "pos");
   if (j.contains("scale")) vec(j["scale"], 3, &o.scale.x, file, where, "scale");
