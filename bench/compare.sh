@@ -1,8 +1,9 @@
 #!/bin/sh
 # Vornick beside a LÖVE 11.4 program showing a comparable screen (the same
-# window, a full-screen picture, a Japanese line: bench/love/), run in turn in
-# one sitting on a virtual display (xvfb) unless DISPLAY is set, and the
-# one-frame cost from Google Benchmark. Prints a table with the ratios and
+# window, a full-screen picture, a Japanese line: bench/love/) and beside an
+# SDL2 program that only opens, fills and presents a window
+# (bench/StartFloor.cpp), run in turn in one sitting on a virtual display
+# (xvfb) unless DISPLAY is set, and the one-frame cost from Google Benchmark. Prints a table with the ratios and
 # which targets are met; it judges nothing else and fails on nothing.
 # Usage: bench/compare.sh [BUILD_DIR]   (default build/bench, built if missing)
 # ROUNDS (7), IDLE_ROUNDS (3) and IDLE_SECONDS (10) change how long it runs.
@@ -11,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 if [ -z "${DISPLAY:-}" ]; then
   "$root/tools/deps.sh" bench
-  if [ ! -x "$build/vornick" ] || [ ! -x "$build/bench/vornick_bench_frame" ]; then
+  if [ ! -x "$build/vornick" ] || [ ! -x "$build/bench/vornick_bench_frame" ] || [ ! -x "$build/bench/vornick_start_floor" ]; then
     (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench -j "${JOBS:-$(nproc)}" >/dev/null)
   fi
   # Large enough that a 1080×1920 window is not made smaller.
@@ -90,6 +91,21 @@ for r in range(rounds):
         for who in ("vornick", "love"):  # in turn, so that drift hits both
             res.setdefault((who, size), []).append(run(who, size, script, False))
     print(f"round {r + 1}/{rounds}", file=sys.stderr)
+# Start to exit after the first frame, in turn with the floor: an SDL2
+# program that opens a 540×960 software window, fills it, presents and quits.
+def to_exit(cmd, env):
+    t0 = time.monotonic()
+    subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
+    return (time.monotonic() - t0) * 1000
+
+one = os.path.join(work, "one-frame.txt")
+with open(one, "w") as f:
+    f.write("frames 1\n")
+exits = []
+for r in range(rounds * 3):
+    v = to_exit([f"{build}/vornick", "--store", "memory", "--window", "540x960", "--script", one], base)
+    fl = to_exit([f"{build}/bench/vornick_start_floor"], base)
+    exits.append((v, fl))
 idle = {}
 for r in range(idle_rounds):
     for who in ("vornick", "love"):
@@ -113,6 +129,9 @@ q = ratio("540x960", 1)
 row("peak RSS, title 540×960", f"{med('vornick', '540x960', 1):.1f} MB", f"{med('love', '540x960', 1):.1f} MB", q, "≤ 0.25 of LÖVE", q <= 0.25)
 q = ratio("1080x1920", 1)
 row("peak RSS, room 1 at 1080×1920", f"{med('vornick', '1080x1920', 1):.1f} MB", f"{med('love', '1080x1920', 1):.1f} MB", q, "≤ 0.25 of LÖVE", q <= 0.25)
+ve, fe = statistics.median(v for v, _ in exits), statistics.median(f for _, f in exits)
+q = statistics.median(v / f for v, f in exits)
+rows.append(f"| start → exit after the first frame, 540×960 | {ve:.0f} ms | SDL2 floor: {fe:.0f} ms | {q:.2f} of the floor | ≤ 1.25 of the floor | {'met' if q <= 1.25 else 'not met'} |")
 vi, li = statistics.median(idle["vornick"]), statistics.median(idle["love"])
 row(f"CPU on a still screen per {idle_secs:.0f} s", f"{vi:.2f} s", f"{li:.2f} s", vi / li if li else 0, "≤ 0.03 s", vi <= 0.03 * idle_secs / 10 + 1e-9)
 

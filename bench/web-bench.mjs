@@ -1,14 +1,18 @@
 // The browser build's figures, in headless Debian chromium as a phone
 // (390x844 at DPR 3): download size gzipped against its budgets, load to
 // first frame with the files cached, the game's step and draw during the
-// new-game fade, and the page's memory. A benchmark, not a test: it prints
-// what it measured and which budgets are met.
+// new-game fade, the page's memory, and the same phone with its CPU slowed
+// 4x: first frame, long tasks and blocking time; then Lighthouse's scores.
+// A benchmark, not a test: it prints what it measured and which budgets are
+// met.
 //
-//   tools/web.sh --build-only && (cd tests/web && npm ci) && node bench/web-bench.mjs [RUNS]
+//   tools/web.sh --build-only && (cd tests/web && npm ci) && (cd bench && npm ci) && node bench/web-bench.mjs [RUNS]
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { ROOT, serve, launch, PHONE } from '../tests/web/lib.mjs';
+import { ROOT, serve, launch, PHONE, chromiumPath } from '../tests/web/lib.mjs';
 
 const BUILD = path.join(ROOT, 'build/web');
 const RUNS = Number(process.argv[2] || 7);
@@ -33,6 +37,107 @@ row('wasm + js + page, gzipped', kb(codeSize), '400 KB', codeSize <= 400 * 1024)
 const font = fs.statSync(path.join(BUILD, 'fonts/vornick-jp.woff2')).size;
 row('font subset (WOFF2)', kb(font), '300 KB', font <= 300 * 1024);
 row('scene, art and sound recipes, gzipped', kb(gz('vornick.data')));
+
+// The phone with its CPU slowed 4x (what Lighthouse's mobile preset stands
+// for). A first visit (no cache, no service worker): the first frame after
+// navigation, then every main-thread task over 50 ms in the 10 s after it
+// and while the player starts, steps to new views and opens a close-up, and
+// the blocking time (the sum over tasks of what passes 50 ms) in those 10 s.
+// Then a visit with every file cached: the first frame again. The save's
+// reading and whatever claims the game for this tab happen before the first
+// frame, so they count in it.
+async function slowPhone(browser, url) {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    window.__longTasks = [];
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) window.__longTasks.push({ start: e.startTime, ms: e.duration });
+    }).observe({ type: 'longtask', buffered: true });
+  });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  const firstFrame = () => page.waitForFunction(() => window.vornick && window.vornick.firstFrame, null,
+                                                { timeout: 30000 }).then(() => page.evaluate(() => window.vornick.firstFrame));
+  const tasks = (from, to) => page.evaluate(([a, b]) => window.__longTasks.filter((t) => t.start >= a && t.start < b), [from, to]);
+  const tap = async (name) => {
+    const at = await page.evaluate((n) => window.vornick.centreOf(n), name);
+    if (!at) throw new Error('nothing to tap: ' + name);
+    await page.touchscreen.tap(at.x, at.y);
+  };
+  await page.goto(url);
+  const first = await firstFrame();
+  await page.waitForTimeout(10000);
+  const after = await tasks(first, first + 10000);
+  const blocking = after.reduce((n, t) => n + Math.max(0, t.ms - 50), 0);
+  const longest = (xs) => xs.reduce((m, t) => Math.max(m, t.ms), 0);
+  row('4x CPU, first visit: navigation to first frame', first.toFixed(0) + ' ms', '700 ms', first <= 700);
+  row('4x CPU, first visit: longest task in the 10 s after the first frame', longest(after).toFixed(0) + ' ms (' +
+      after.length + ' over 50 ms)', '50 ms', after.length === 0);
+  row('4x CPU, first visit: blocking time in those 10 s', blocking.toFixed(0) + ' ms', '200 ms', blocking <= 200);
+  // Play: start, three steps to new views, a close-up opened and left.
+  const t0 = await page.evaluate(() => performance.now());
+  await tap('ButtonStart');
+  await page.waitForTimeout(2500);
+  for (let i = 0; i < 3; ++i) {
+    await tap('ArrowRight');
+    await page.waitForTimeout(1500);
+  }
+  await tap('ArrowRight');
+  await page.waitForTimeout(1500);
+  await tap('Room1_Panel_0_cage_Button');
+  await page.waitForTimeout(1500);
+  await tap('ArrowBack');
+  await page.waitForTimeout(1500);
+  const play = await tasks(t0, Infinity);
+  row('4x CPU, first visit: longest task while starting, stepping and opening a close-up',
+      longest(play).toFixed(0) + ' ms (' + play.length + ' over 50 ms)', '50 ms', play.length === 0);
+  // Cached: the service worker has every file.
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 })
+    .catch(() => page.reload());
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+  const cached = [];
+  for (let i = 0; i < 5; ++i) {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await page.reload();
+    cached.push(await firstFrame());
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  }
+  const c = median(cached);
+  row('4x CPU, cached visit: navigation to first frame (median of 5)', c.toFixed(0) + ' ms', '300 ms', c <= 300);
+  await context.close();
+}
+
+// Lighthouse 12.2.3's mobile preset (bench/package.json; `npm ci` in bench/)
+// on a first visit, with simulated and with devtools throttling; its
+// chromium is Debian's.
+async function lighthouse(url, method) {
+  const bin = path.join(ROOT, 'bench/node_modules/.bin/lighthouse');
+  if (!fs.existsSync(bin)) {
+    row(`Lighthouse (${method} throttling)`, 'not run: (cd bench && npm ci)');
+    return;
+  }
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vornick-lh-')), 'report.json');
+  const flags = ['--headless=new', '--disable-gpu', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])];
+  const r = spawnSync(bin, [url, '--quiet', '--throttling-method=' + method, '--output=json', '--output-path=' + out,
+                            '--chrome-flags=' + flags.join(' ')],
+                      { env: { ...process.env, CHROME_PATH: chromiumPath() }, encoding: 'utf8', timeout: 240000 });
+  if (r.status !== 0 || !fs.existsSync(out)) {
+    row(`Lighthouse (${method} throttling)`, 'failed: ' + String(r.stderr).trim().split('\n').pop());
+    return;
+  }
+  const report = JSON.parse(fs.readFileSync(out, 'utf8'));
+  const score = (c) => Math.round((report.categories[c].score || 0) * 100);
+  const a = report.audits;
+  const perf = score('performance'), access = score('accessibility');
+  row(`Lighthouse (${method} throttling): performance`, perf + ' (FCP ' + a['first-contentful-paint'].displayValue +
+      ', LCP ' + a['largest-contentful-paint'].displayValue + ', TBT ' + a['total-blocking-time'].displayValue +
+      ', SI ' + a['speed-index'].displayValue + ')', '90', perf >= 90);
+  row(`Lighthouse (${method} throttling): accessibility / SEO / best practices`,
+      access + ' / ' + score('seo') + ' / ' + score('best-practices'), '90 accessibility', access >= 90);
+}
 
 const server = await serve(BUILD);
 const browser = await launch();
@@ -84,6 +189,9 @@ try {
   const wasm = (await page.evaluate(() => window.vornick.memory())).wasm;
   row('page memory: JS heap used / wasm memory', kb(metrics.JSHeapUsedSize) + ' / ' + kb(wasm));
   await context.close();
+
+  await slowPhone(browser, server.url);
+  for (const method of ['simulate', 'devtools']) await lighthouse(server.url, method);
 } finally {
   await browser.close();
   server.stop();

@@ -405,4 +405,10 @@ TEST_F(LoaderFixture, AllErrorsOfAFileAreListedAtOnce) {
   EXPECT_NE(err.find("\"shown\" must be true or false"), std::string::npos);
 }
 
+TEST_F(LoaderFixture, APlaceIsANonEmptyName) {
+  for (const char* bad : {R"([{"name": "a", "place": 3}])", R"([{"name": "a", "place": ""}])"})
+    EXPECT_NE(load(bad).find("\"place\" must be a short name"), std::string::npos) << bad;
+  EXPECT_EQ(load(R"([{"name": "a", "place": "部屋"}])"), "");
+}
+
 }  // namespace

@@ -43,6 +43,8 @@ namespace {
 constexpr const char* kAssets = "/Assets";
 constexpr const char* kSaveKey = "vornick.save";
 constexpr const char* kHomeButton = "Button_home";
+// The label the game writes its messages into.
+constexpr const char* kMessageLine = "textMassageBox";
 constexpr double kFrameTime = 1.0 / 60;
 
 struct Pointer {
@@ -52,10 +54,12 @@ struct Pointer {
 
 class WebGame {
  public:
-  void build() {
-    vk::SessionOptions so;
-    so.manifest = vk::manifestIn(kAssets);
-    so.openStore = [] {
+  // The start is built in three tasks, so that none holds the page's thread
+  // long on a slow phone: the sound recipes, then the session (the scene and
+  // the save), then the lists of pictures handed to the page.
+  void buildAudio() {
+    options_.manifest = vk::manifestIn(kAssets);
+    options_.openStore = [] {
       return std::make_unique<eng::browser::LocalStore>(kSaveKey, [](const std::string& m) {
         std::cerr << "vornick: " << m << '\n';
         // The player reads the first line; the English detail is for a developer.
@@ -63,9 +67,12 @@ class WebGame {
         vk_js_notice(shown.c_str());
       });
     };
-    audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(so.manifest, kAssets));
+    audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(options_.manifest, kAssets));
+  }
+
+  void buildSession() {
     eng::LogSink& log = vk_js_wants_log() ? static_cast<eng::LogSink&>(stderrLog_) : nullLog_;
-    session_ = std::make_unique<vk::Session>(so, *audio_, log, web_);
+    session_ = std::make_unique<vk::Session>(options_, *audio_, log, web_);
   }
 
   std::vector<std::string> pictures(bool onScreen) const {
@@ -107,12 +114,16 @@ class WebGame {
     redraw_ = true;
   }
 
+  // Draws the current screen without starting the game's clock (the page
+  // plans the first frame's pictures with it).
+  void drawNow() { draw(); }
+
   // A picture arrived that a frame lacked: draw again.
   void redraw() { redraw_ = true; }
 
   void setSpeed(double s) { speed_ = std::clamp(s, 0.25, 20.0); }
   void setMuted(bool m) { audio_->setMuted(m); }
-  void prepareSound() { audio_->prepare(); }
+  bool prepareSound() { return audio_->prepareOne(); }
 
   // A key, as on the desktop: the side arrows, and Escape closing what is
   // open, then going back (a page is never closed by a key).
@@ -182,6 +193,32 @@ class WebGame {
         .dump();
   }
 
+  // What the screen shows, as text for those who cannot see it: the place,
+  // the words shown in it (a dialog's question and answers, a clue's lines)
+  // and the message line.
+  std::string describe() {
+    const eng::Engine& e = session_->engine();
+    std::string out;
+    auto add = [&](std::string t) {
+      std::replace(t.begin(), t.end(), '\n', ' ');
+      if (t.empty()) return;
+      if (!out.empty()) out += "　";
+      out += t;
+    };
+    auto words = [&](const eng::Object& o, auto& self) -> void {
+      if (!o.visible()) return;
+      if (o.label && o.label->enabled) add(o.label->text);
+      for (const eng::Object* c : o.children()) self(*c, self);
+    };
+    if (const eng::Object* p = e.placeShown()) {
+      add(p->place);
+      words(*p, words);
+    }
+    if (const eng::Object* m = e.scene().get(kMessageLine); m && m->visible() && m->label && m->label->enabled)
+      add(m->label->text);
+    return out;
+  }
+
   // What is durable: a write counts once its transaction has completed.
   std::string savedJson() {
     nlohmann::json j = nlohmann::json::object();
@@ -215,6 +252,7 @@ class WebGame {
     redraw_ = false;
   }
 
+  vk::SessionOptions options_;
   std::unique_ptr<eng::browser::WebAudio> audio_;
   eng::browser::TabOpener web_;
   eng::StderrLog stderrLog_;
@@ -252,34 +290,48 @@ EMSCRIPTEN_KEEPALIVE void vk_resize(int w, int h, int top, int right, int bottom
   game->resize({w, h, top, right, bottom, left});
 }
 EMSCRIPTEN_KEEPALIVE void vk_redraw() { game->redraw(); }
+EMSCRIPTEN_KEEPALIVE void vk_draw() { game->drawNow(); }
 EMSCRIPTEN_KEEPALIVE void vk_set_speed(double s) { game->setSpeed(s); }
 EMSCRIPTEN_KEEPALIVE void vk_set_muted(int m) { game->setMuted(m != 0); }
-EMSCRIPTEN_KEEPALIVE void vk_prepare_sound() { game->prepareSound(); }
+EMSCRIPTEN_KEEPALIVE int vk_prepare_sound() { return game->prepareSound() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int vk_key(int which) { return game->key(which) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int vk_back() { return game->back() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* vk_centre_of(const char* name) { return keep(game->centreOf(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_object_state(const char* name) { return keep(game->objectState(name)); }
 EMSCRIPTEN_KEEPALIVE const char* vk_sizes() { return keep(game->sizesJson()); }
 EMSCRIPTEN_KEEPALIVE const char* vk_saved() { return keep(game->savedJson()); }
+EMSCRIPTEN_KEEPALIVE const char* vk_describe() { return keep(game->describe()); }
 EMSCRIPTEN_KEEPALIVE double vk_game_time() { return game->gameTime(); }
 
 }  // extern "C"
 
-int main() {
-  game = new WebGame;
+// One step of the start; false when it failed (the page shows why).
+template <class Step>
+bool startStep(Step&& step) {
   try {
-    game->build();
+    step();
+    return true;
   } catch (const eng::SceneError& e) {
     vk_js_fatal("scene", e.what());
-    return 0;
   } catch (const eng::ClipError& e) {
     vk_js_fatal("sound", e.what());
-    return 0;
   } catch (const std::exception& e) {
     vk_js_fatal("start", e.what());
-    return 0;
   }
+  return false;
+}
+
+void announce(void*) {
   vk_js_ready(nlohmann::json(game->pictures(true)).dump().c_str(),
               nlohmann::json(game->pictures(false)).dump().c_str());
+}
+
+void buildSession(void*) {
+  if (startStep([] { game->buildSession(); })) emscripten_async_call(announce, nullptr, 0);
+}
+
+int main() {
+  game = new WebGame;
+  if (startStep([] { game->buildAudio(); })) emscripten_async_call(buildSession, nullptr, 0);
   return 0;
 }

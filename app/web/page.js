@@ -20,8 +20,12 @@ var Module = (function () {
   let resolveFirstFrame;
   const firstFrame = new Promise(function (resolve) { resolveFirstFrame = resolve; });
 
-  // The loading bar shows only when loading takes longer than this.
-  const showLoading = setTimeout(function () { if (!started && !failed) loading.hidden = false; }, 300);
+  // The game's name and a loading line are real page text from the start,
+  // until the first frame (the canvas alone paints nothing a browser counts
+  // as content); the bar shows only when loading takes longer than this.
+  const showLoading = setTimeout(function () {
+    if (!started && !failed) loading.querySelector('.bar').hidden = false;
+  }, 300);
 
   const font = new FontFace(FONT_FAMILY, 'url(fonts/vornick-jp.woff2)');
   document.fonts.add(font);
@@ -83,12 +87,25 @@ var Module = (function () {
     if (tickTimes.length > 1000) tickTimes.shift();
     if (next === 0) wake();
     else if (next > 0) timer = setTimeout(function () { timer = null; wake(); }, next);
+    if (next !== 0) tell();
+  }
+
+  // Once the screen has settled, a screen reader is told where the player
+  // is and what the screen says, when that changed.
+  const live = document.getElementById('live');
+  function tell() {
+    const text = Module.ccall('vk_describe', 'string', [], []);
+    if (live.textContent !== text) live.textContent = text;
   }
 
   // ---- Size: device pixels of the whole screen, and the safe area. ----
 
   function layout() {
     if (!started) return;
+    resize();
+    wake();
+  }
+  function resize() {
     const dpr = window.devicePixelRatio || 1;
     const rect = canvas.getBoundingClientRect();
     const w = Math.max(1, Math.round(rect.width * dpr));
@@ -96,7 +113,6 @@ var Module = (function () {
     const s = getComputedStyle(safeArea);
     const inset = function (v) { return Math.round((parseFloat(v) || 0) * dpr); };
     Module._vk_resize(w, h, inset(s.paddingTop), inset(s.paddingRight), inset(s.paddingBottom), inset(s.paddingLeft));
-    wake();
   }
 
   // ---- Input: one finger (the first) or the mouse's main button. ----
@@ -184,7 +200,6 @@ var Module = (function () {
   }
 
   function start() {
-    Module.vk.attachCanvas(canvas, FONT_FAMILY);
     attachInput();
     const speed = parseFloat(params.get('speed'));
     if (speed > 0) Module._vk_set_speed(speed);
@@ -198,9 +213,53 @@ var Module = (function () {
     Module._vk_start();
     performance.mark('vornick-first-frame');
     resolveFirstFrame(performance.now());
-    // The clips are synthesised after the first frame, before the first tap
-    // can want one.
-    setTimeout(function () { Module._vk_prepare_sound(); }, 0);
+    // The clips are synthesised after the first frame, one at a time while
+    // the page is idle, before the first tap can want one (a play before
+    // then renders what is left).
+    whenIdle(function more() { if (Module._vk_prepare_sound()) whenIdle(more); });
+  }
+
+  // The rasters of the first frame's pictures, made one per task (a
+  // message to the page itself is a task of its own, with no timer's delay),
+  // so that the first frame only puts them on the canvas.
+  function firstRasters() {
+    Module.vk.attachCanvas(canvas, FONT_FAMILY);
+    resize();
+    const plan = Module.vk.planFrame(function () { Module._vk_draw(); });
+    return new Promise(function (resolve) {
+      const channel = new MessageChannel();
+      let i = 0;
+      channel.port1.onmessage = function () {
+        if (i < plan.length) Module.vk.makeRaster(plan[i++]);
+        if (i < plan.length) channel.port2.postMessage(0);
+        else resolve();
+      };
+      channel.port2.postMessage(0);
+    });
+  }
+
+  // After the first frame, work that can wait runs in small pieces while the
+  // page is idle, so that no task holds a tap up. Safari has no
+  // requestIdleCallback: a timer a frame away stands in.
+  function whenIdle(fn) {
+    if (window.requestIdleCallback) window.requestIdleCallback(fn, { timeout: 2000 });
+    else setTimeout(fn, 16);
+  }
+
+  // The pictures not on the first screen are decoded one at a time, each in
+  // an idle moment; resolves with the files that failed.
+  function loadInTurn(paths) {
+    const failed = [];
+    return new Promise(function (resolve) {
+      let i = 0;
+      whenIdle(function next() {
+        if (i >= paths.length) return resolve(failed);
+        Module.vk.loadPictures([paths[i++]]).then(function (f) {
+          failed.push.apply(failed, f);
+          whenIdle(next);
+        });
+      });
+    });
   }
 
   // The scene is loaded: wait for the font and the first frame's pictures,
@@ -216,12 +275,19 @@ var Module = (function () {
           Module._vk_redraw();
           wake();
         });
+        return firstRasters();
+      })
+      .then(function () {
+        if (failed) return;
         start();
         // A broken picture met later is drawn as nothing, as on the desktop.
-        return Module.vk.loadPictures(all).then(function (f) {
+        return loadInTurn(all).then(function (f) {
           if (f.length) notice('一部の画像を読み込めませんでした。\n' + f.join('\n'));
         });
-      }, function () { fatal('font', 'fonts/vornick-jp.woff2'); });
+      }, function (e) {
+        if (e && e.message === 'font') fatal('font', 'fonts/vornick-jp.woff2');
+        else fatal('start', e && e.stack || e);
+      });
   }
 
   function progress(text) {
@@ -275,6 +341,38 @@ var Module = (function () {
     tickTimes: function () { return tickTimes.splice(0); },
     memory: function () { return { wasm: Module.HEAPU8.length }; }
   };
+
+  // The package and the game's code are asked for once the page's own text
+  // has painted, so that the name and the loading line come first on a slow
+  // phone and a slow network. In order: the package's loader registers
+  // itself before the code runs.
+  function loadGame() {
+    for (const src of ['vornick-data.js', 'vornick.js']) {
+      const s = document.createElement('script');
+      s.src = src;
+      s.async = false;
+      s.onerror = function () { fatal('network', src); };
+      document.body.appendChild(s);
+    }
+  }
+  // A page opened hidden paints nothing and gets no animation frame: a
+  // timer starts it then. With the files kept by the service worker there
+  // is no download to put behind the text: the game is asked for at once.
+  let asked = false;
+  function loadOnce() {
+    // Only after the page's other scripts (the tab guard, the back gesture),
+    // which hook the game's start.
+    if (document.readyState === 'loading') return document.addEventListener('DOMContentLoaded', loadOnce);
+    if (asked) return;
+    asked = true;
+    loadGame();
+  }
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
+    loadOnce();
+  } else {
+    requestAnimationFrame(loadOnce);
+    setTimeout(loadOnce, 500);
+  }
 
   return {
     preRun: [function () { performance.mark('vornick-runtime'); }],

@@ -23,17 +23,22 @@ int ownerOf(const SoundSource& s) { return static_cast<int>(reinterpret_cast<uin
 
 }  // namespace
 
-WebAudio::WebAudio(const std::vector<std::string>& clipFiles) : recipes_(loadRecipes(clipFiles)) {}
+WebAudio::WebAudio(const std::vector<std::string>& clipFiles)
+    : recipes_(loadRecipes(clipFiles)), next_(recipes_.begin()) {}
+
+bool WebAudio::prepareOne() {
+  if (next_ == recipes_.end()) return false;
+  const auto& [name, recipe] = *next_++;
+  // The page copies them into its own buffer at once.
+  const std::vector<float> samples = render(recipe).floats();
+  const int id = static_cast<int>(ids_.size());
+  ids_[name] = id;
+  vk_js_audio_clip(id, samples.data(), static_cast<int>(samples.size()), kSampleRate);
+  return next_ != recipes_.end();
+}
 
 void WebAudio::prepare() {
-  if (prepared_) return;
-  prepared_ = true;
-  int next = 0;
-  for (auto& [name, recipe] : recipes_) {
-    // The page copies them into its own buffer at once.
-    const std::vector<float> samples = render(recipe).floats();
-    ids_[name] = next;
-    vk_js_audio_clip(next++, samples.data(), static_cast<int>(samples.size()), kSampleRate);
+  while (prepareOne()) {
   }
 }
 

@@ -2,8 +2,8 @@
 // The browser's sound backend: the clips synthesised from the same recipes as
 // on the desktop, played through WebAudio with the desktop mixer's rules
 // (plays of a source overlap, stop and seek act on all of them, at most
-// kMaxVoices at once, full scale at the output). The audio context starts
-// suspended and is unlocked by the player's first touch; it sleeps while the
+// kMaxVoices at once, full scale at the output). The audio context is made
+// at the player's first touch; it sleeps while the
 // page is hidden, and after some quiet seconds until the next touch or play.
 
 #include <map>
@@ -21,8 +21,11 @@ class WebAudio : public AudioBackend {
   // rendered by prepare(), or at the first play.
   explicit WebAudio(const std::vector<std::string>& clipFiles);
 
-  // Renders every clip and hands it to the page; once.
+  // Renders every clip not rendered yet and hands it to the page.
   void prepare();
+  // Renders one more clip; false when every clip is rendered. The page calls
+  // it between frames, so that no single task renders them all.
+  bool prepareOne();
 
   void play(const SoundSource& src, double fromSeconds) override;
   void stop(const SoundSource& src) override;
@@ -31,8 +34,8 @@ class WebAudio : public AudioBackend {
 
  private:
   std::map<std::string, Recipe> recipes_;
-  std::map<std::string, int> ids_;  // clip name -> the page's buffer number
-  bool prepared_ = false;
+  std::map<std::string, int> ids_;                      // clip name -> the page's buffer number
+  std::map<std::string, Recipe>::const_iterator next_;  // the next clip to render
 };
 
 }  // namespace eng::browser

@@ -32,15 +32,15 @@ Module.vk = (function () {
   // The page decodes those of the first frame before drawing it, the rest
   // right after; a frame that meets one still on its way draws without it
   // and `onArrived` is told when it comes.
+  const broken = new Map(); // path -> why it cannot be drawn
   vk.loadPictures = function (paths) {
-    const failed = [];
     return Promise.all(paths.map(function (path) {
       if (decoding.has(path)) return decoding.get(path);
       let bytes;
       try {
         bytes = FS.readFile('/Assets/' + path);
       } catch (e) {
-        failed.push(path + ': not in the package');
+        broken.set(path, path + ': not in the package');
         return null;
       }
       const url = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
@@ -50,21 +50,39 @@ Module.vk = (function () {
         pictures.set(path, img);
         if (lacking.delete(path) && onLacking) onLacking();
       }, function () {
-        failed.push(path + ': cannot read the vector image');
+        broken.set(path, path + ': cannot read the vector image');
       });
       decoding.set(path, p);
       return p;
-    })).then(function () { return failed; });
+    })).then(function () {
+      return paths.filter(function (p) { return broken.has(p); }).map(function (p) { return broken.get(p); });
+    });
   };
   vk.onPictureArrived = function (fn) { onLacking = fn; };
 
   let designClip = [0, 0, 0, 0];
+  // While planning, a draw only sizes the canvas and lists the rasters its
+  // pictures need, so that the page can make them one per task before the
+  // first frame rather than all in it.
+  let planned = null;
+  vk.planFrame = function (draw) {
+    planned = [];
+    try {
+      draw();
+      return planned;
+    } finally {
+      planned = null;
+    }
+  };
+  vk.makeRaster = function (p) { raster(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]); };
+
   vk.beginFrame = function (w, h, cx, cy, cw, ch) {
-    ++frame;
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
     }
+    if (planned) return;
+    ++frame;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.fillStyle = '#000';
@@ -84,12 +102,14 @@ Module.vk = (function () {
   // Pictures that bleed are drawn over the whole canvas, the rest inside the
   // design area; every quad sets its own transform and alpha.
   vk.clipToDesign = function (on) {
+    if (planned) return;
     ctx.restore();
     ctx.save();
     if (on) clipDesign();
   };
 
   vk.endFrame = function () {
+    if (planned) return;
     ctx.restore();
     rasters.forEach(function (r, key) {
       if (frame - r.used > KEEP_FRAMES) rasters.delete(key);
@@ -113,7 +133,11 @@ Module.vk = (function () {
     if (!entry) {
       const img = pictures.get(path);
       if (!img) {
-        lacking.add(path);
+        // Wanted now: decoded at once, ahead of its turn.
+        if (!lacking.has(path) && !broken.has(path)) {
+          lacking.add(path);
+          vk.loadPictures([path]);
+        }
         return null;
       }
       if (pw === undefined) {
@@ -148,6 +172,10 @@ Module.vk = (function () {
   // A picture that bleeds, upright: the part of it on the canvas, placed at
   // (x, y) in canvas pixels.
   vk.picturePart = function (src, w, h, px, py, pw, ph, r, g, b, a, x, y) {
+    if (planned) {
+      planned.push([src, w, h, r, g, b, px, py, pw, ph]);
+      return;
+    }
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = Math.min(1, Math.max(0, a));
     const pic = raster(src, w, h, r, g, b, px, py, pw, ph);
@@ -158,6 +186,10 @@ Module.vk = (function () {
   const RECT = 0, SVG = 1, ELLIPSE = 2, ROUND_RECT = 3, TEXT = 4;
 
   vk.quad = function (kind, src, w, h, param, r, g, b, a, ma, mb, mc, md, me, mf) {
+    if (planned) {
+      if (kind === SVG) planned.push([src, w, h, r, g, b]);
+      return;
+    }
     ctx.setTransform(ma, mb, mc, md, me, mf);
     ctx.globalAlpha = Math.min(1, Math.max(0, a));
     if (kind === SVG) {
@@ -232,8 +264,13 @@ Module.vk = (function () {
   const buffers = [];
   let voices = []; // {owner, id, node, startedAt, from}
 
+  // The context is made at the first touch and not before: a running one
+  // renders silence on the audio thread, and an untouched title needs none.
+  // Clips synthesised before it are kept as samples until then.
+  const pendingClips = [];
   function context() {
     if (!audio) {
+      if (!unlocked) return null;
       const Ctx = window.AudioContext || window.webkitAudioContext;
       if (!Ctx) return null;
       try {
@@ -244,8 +281,15 @@ Module.vk = (function () {
       master = audio.createGain();
       master.gain.value = muted ? 0 : 1;
       master.connect(audio.destination);
+      pendingClips.splice(0).forEach(function (c) { makeBuffer(c.id, c.samples, c.rate); });
     }
     return audio;
+  }
+
+  function makeBuffer(id, samples, rate) {
+    const buf = audio.createBuffer(1, Math.max(1, samples.length), rate);
+    buf.copyToChannel(samples, 0);
+    buffers[id] = buf;
   }
 
   // A running context renders silence on the audio thread for as long as it
@@ -277,9 +321,9 @@ Module.vk = (function () {
   // Browsers keep sound off until the player touches the page; every touch
   // after that wakes a sleeping context.
   vk.unlockAudio = function () {
+    unlocked = true;
     const a = context();
     if (!a) return;
-    unlocked = true;
     asleep = false;
     if (a.state !== 'running' && document.visibilityState === 'visible') a.resume();
     quietLater();
@@ -303,11 +347,9 @@ Module.vk = (function () {
   };
 
   vk.audioClip = function (id, samples, rate) {
-    const a = context();
-    if (!a) return;
-    const buf = a.createBuffer(1, Math.max(1, samples.length), rate);
-    buf.copyToChannel(samples, 0);
-    buffers[id] = buf;
+    if (context()) makeBuffer(id, samples, rate);
+    // A copy: `samples` is a view of the game's memory, reused at once.
+    else pendingClips.push({ id: id, samples: new Float32Array(samples), rate: rate });
   };
 
   function startVoice(owner, id, from) {
@@ -364,7 +406,7 @@ Module.vk = (function () {
 
   vk.audioState = function () {
     return { state: audio ? audio.state : 'none', unlocked: unlocked, asleep: asleep, muted: muted,
-             voices: voices.length, clips: buffers.length };
+             voices: voices.length, clips: buffers.length + pendingClips.length };
   };
 
   // ---- The save ----------------------------------------------------------

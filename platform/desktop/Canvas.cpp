@@ -115,11 +115,13 @@ void blit(Canvas& dst, const IRect& clip, const Bitmap& src, const IRect& to, bo
     for (int y = y0; y < y1; ++y) {
       int sy = static_cast<int>((static_cast<int64_t>(y - to.y0) * 2 + 1) * src.height / (2 * th));
       if (flipY) sy = src.height - 1 - sy;
-      const uint32_t* srow = src.argb.data() + static_cast<size_t>(sy) * src.width;
+      const uint32_t* srow = src.pixels() + static_cast<size_t>(sy) * src.width;
       uint32_t* d = dst.row(y) + r.x0;
       if (oneToOne) {
         const uint32_t* s = srow + (r.x0 - to.x0);
-        if (!uniform)
+        if (uniform && ka == 255 && src.opaque)
+          std::memcpy(d, s, static_cast<size_t>(n) * 4);  // it hides what is under it
+        else if (!uniform)
           overRowTinted(d, s, n, kr, kg, kb, ka);
         else if (ka == 255)
           overRow(d, s, n);
@@ -151,7 +153,7 @@ void warp(Canvas& dst, const IRect& clip, const IRect& box, const float m[6], co
         if (src) {
           const int sx = std::min(src->width - 1, static_cast<int>(u * src->width));
           const int sy = std::min(src->height - 1, static_cast<int>(v * src->height));
-          s = tinted(src->argb[static_cast<size_t>(sy) * src->width + sx], kr, kg, kb, ka);
+          s = tinted(src->pixels()[static_cast<size_t>(sy) * src->width + sx], kr, kg, kb, ka);
         }
         d[x] = over(s, d[x]);
       }

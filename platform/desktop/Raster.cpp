@@ -25,6 +25,12 @@ void unpremultiply(uint32_t* px, size_t n) {
   }
 }
 
+bool allOpaque(const uint32_t* px, size_t n) {
+  uint32_t all = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) all &= px[i];
+  return n > 0 && (all >> 24) == 0xFF;
+}
+
 namespace {
 
 // Draws with `paint` on a cleared ARGB32 surface.

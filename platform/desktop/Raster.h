@@ -15,9 +15,25 @@ namespace eng::desktop {
 struct Bitmap {
   int width = 0, height = 0;
   std::vector<uint32_t> argb;  // 0xAARRGGBB, rows top to bottom
+  // Read-only pixels held elsewhere (a raster file mapped from the disk
+  // cache, shared with the kernel's page cache) in the place of `argb`.
+  std::shared_ptr<const uint32_t> mapped;
+  // Every pixel's alpha is full (known where the pixels were made or
+  // checked); stays when the pixels are let go.
+  bool opaque = false;
+  const uint32_t* pixels() const { return mapped ? mapped.get() : argb.data(); }
+  bool hasPixels() const { return mapped || !argb.empty(); }
+  // Lets go of the pixels; the size stays.
+  void dropPixels() {
+    std::vector<uint32_t>().swap(argb);
+    mapped.reset();
+  }
 };
 
 enum class Alpha { Premultiplied, Straight };
+
+// Whether every pixel's alpha is full.
+bool allOpaque(const uint32_t* pixels, size_t count);
 
 // Premultiplied pixels to straight alpha, in place.
 void unpremultiply(uint32_t* pixels, size_t count);

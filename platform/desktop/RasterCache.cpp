@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -28,7 +29,7 @@ namespace {
 
 // Bumped whenever the file layout or the way pictures are rasterized
 // changes; files of another version are never read and age out.
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;  // raised when a picture would rasterise differently (2: the game's own font)
 constexpr char kMagic[8] = {'V', 'K', 'R', 'A', 'S', 'T', 'E', 'R'};
 constexpr const char* kSuffix = ".v1.raster";
 // A temporary file this old belongs to a run that stopped mid-write.
@@ -60,29 +61,33 @@ class Checksum {
   XXH3_state_t* s_;
 };
 
-bool readAll(int fd, void* to, size_t n) {
-  auto* p = static_cast<char*>(to);
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
+// Opens `path` to read only when it is a regular file. The open never waits:
+// a FIFO (or a device) under a cache name would otherwise hold the start in
+// open() until something writes to it. Sets `foreign` when something other
+// than a regular file is there.
+int openRegular(const std::string& path, bool& foreign) {
+  foreign = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    foreign = true;
+    ::close(fd);
+    return -1;
   }
-  return true;
+  return fd;
 }
 
-// Makes the pages of a fresh buffer in one call instead of one fault per
-// page as it is first written (a full-screen picture has thousands). Only a
-// hint: without it (an older kernel) the faults happen as before.
-void populate(void* p, size_t n) {
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1),
-                  to = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
-#ifdef MADV_POPULATE_WRITE
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-  (void)from, (void)to;
-#endif
+// A small text file (the opening list), empty when it is not a regular file.
+std::string readText(const std::string& path) {
+  bool foreign = false;
+  const int fd = openRegular(path, foreign);
+  std::string text;
+  if (fd < 0) return text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < (1u << 20);) text.append(buf, n);
+  ::close(fd);
+  return text;
 }
 
 }  // namespace
@@ -110,43 +115,72 @@ std::string RasterCache::fileOf(const std::string& key, int w, int h) const {
 }
 
 bool RasterCache::read(const std::string& path, const std::string& key, int w, int h, Bitmap& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const size_t pixels = static_cast<size_t>(w) * h;
-  struct stat st {};
-  Header head{};
-  bool ok = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) == sizeof head + pixels * 4 &&
-            readAll(fd, &head, sizeof head) && std::memcmp(head.magic, kMagic, sizeof kMagic) == 0 &&
-            head.version == kVersion && head.width == static_cast<uint32_t>(w) &&
-            head.height == static_cast<uint32_t>(h);
-  Bitmap b;
-  if (ok) {
-    b.width = w;
-    b.height = h;
-    b.argb.reserve(pixels);
-    populate(b.argb.data(), pixels * 4);
-    b.argb.resize(pixels);
-    // Read and summed a piece at a time, while the piece is still in cache.
-    constexpr size_t kPiece = 256 * 1024;
-    Checksum sum(key, head.width, head.height);
-    auto* to = reinterpret_cast<char*>(b.argb.data());
-    for (size_t done = 0, bytes = pixels * 4; ok && done < bytes;) {
-      const size_t n = std::min(kPiece, bytes - done);
-      ok = readAll(fd, to + done, n);
-      sum.add(to + done, n);
-      done += n;
-    }
-    ok = ok && sum.sum() == head.checksum;
+  bool foreign = false;
+  const int fd = openRegular(path, foreign);
+  if (fd < 0) {
+    // Not ours: a store renames a regular file into its place.
+    if (foreign) ::unlink(path.c_str());
+    return false;
   }
-  // Its time is when it was last used, for trim().
-  if (ok) ::futimens(fd, nullptr);
+  const size_t pixels = static_cast<size_t>(w) * h, bytes = sizeof(Header) + pixels * 4;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) == bytes;
+  // The pixels stay in the kernel's page cache, mapped read-only: nothing is
+  // allocated, zeroed or copied, and a picture read again costs its mapping.
+  // Files are only ever replaced by rename, never written in place, so the
+  // mapping keeps the bytes it was checked with.
+  void* map = ok ? ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
+  if (ok && map == MAP_FAILED) {
+    // Out of address space, not a bad file: it stays.
+    ::close(fd);
+    return false;
+  }
+  ok = ok && map != MAP_FAILED;
+  std::shared_ptr<const uint32_t> view;
+  if (ok) {
+    const auto* head = static_cast<const Header*>(map);
+    view.reset(reinterpret_cast<const uint32_t*>(head + 1), [map, bytes](const uint32_t*) { ::munmap(map, bytes); });
+    ok = std::memcmp(head->magic, kMagic, sizeof kMagic) == 0 && head->version == kVersion &&
+         head->width == static_cast<uint32_t>(w) && head->height == static_cast<uint32_t>(h);
+  }
+  // Summed once a run: the same file (inode, size, change time) again is the
+  // bytes already checked.
+  const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+                  st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  bool opaque = false;
+  if (ok) {
+    std::lock_guard lock(checkedMutex_);
+    auto it = checked_.find(path);
+    if (it != checked_.end() && it->second.id == id) {
+      opaque = it->second.opaque;
+    } else {
+      Checksum sum(key, static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+      sum.add(view.get(), pixels * 4);
+      ok = sum.sum() == static_cast<const Header*>(map)->checksum;
+      opaque = ok && allOpaque(view.get(), pixels);
+      if (ok) {
+        // Its time is when it was last used, for trim(); that changes its
+        // change time, so the file is known by its times after it.
+        ::futimens(fd, nullptr);
+        struct stat now {};
+        if (::fstat(fd, &now) == 0)
+          checked_[path] = {{static_cast<uint64_t>(now.st_dev), static_cast<uint64_t>(now.st_ino),
+                             static_cast<uint64_t>(now.st_size), now.st_ctim.tv_sec, now.st_ctim.tv_nsec},
+                            opaque};
+      }
+    }
+  }
   ::close(fd);
   if (!ok) {
     // Truncated, damaged or not ours: made again at the next store.
     ::unlink(path.c_str());
     return false;
   }
-  out = std::move(b);
+  out = Bitmap{};
+  out.width = w;
+  out.height = h;
+  out.mapped = std::move(view);
+  out.opaque = opaque;
   return true;
 }
 
@@ -169,7 +203,7 @@ bool RasterCache::load(const std::string& key, int w, int h, Bitmap& out) {
 void RasterCache::prefetchOpening(int w, int h) {
   if (dir_.empty() || prefetch_.joinable()) return;
   openingList_ = dir_ + "/opening-" + std::to_string(w) + "x" + std::to_string(h) + ".list";
-  std::ifstream in(openingList_);
+  std::istringstream in(readText(openingList_));
   std::string key;
   int pw = 0, ph = 0;
   while (early_.size() < kMaxOpening && in >> key >> pw >> ph)
@@ -198,8 +232,7 @@ void RasterCache::openingDone() {
   if (openingList_.empty()) return;
   std::string text;
   for (const Early& e : opening_) text += e.key + " " + std::to_string(e.w) + " " + std::to_string(e.h) + "\n";
-  std::string was;
-  if (std::ifstream in(openingList_); in) was.assign(std::istreambuf_iterator<char>(in), {});
+  const std::string was = readText(openingList_);
   if (text != was && !opening_.empty() && makeDir()) {
     const std::string temp = openingList_ + ".tmp-" + std::to_string(::getpid());
     std::ofstream(temp) << text;
@@ -238,13 +271,18 @@ bool RasterCache::store(const std::string& key, const Bitmap& b) {
   head.version = kVersion;
   head.width = static_cast<uint32_t>(b.width);
   head.height = static_cast<uint32_t>(b.height);
+  const size_t bytes = static_cast<size_t>(b.width) * b.height * 4;
+  if (!b.hasPixels() || (!b.mapped && b.argb.size() * 4 != bytes)) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
   Checksum sum(key, head.width, head.height);
-  sum.add(b.argb.data(), b.argb.size() * sizeof(uint32_t));
+  sum.add(b.pixels(), bytes);
   head.checksum = sum.sum();
-  const size_t bytes = b.argb.size() * 4;
   bool ok = ::write(fd, &head, sizeof head) == static_cast<ssize_t>(sizeof head);
   for (size_t done = 0; ok && done < bytes;) {
-    const ssize_t n = ::write(fd, reinterpret_cast<const char*>(b.argb.data()) + done, bytes - done);
+    const ssize_t n = ::write(fd, reinterpret_cast<const char*>(b.pixels()) + done, bytes - done);
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
@@ -299,7 +337,12 @@ void RasterCache::trim() {
 Bitmap rasterizeSvgText(const char* svg, int w, int h, RasterCache* cache) {
   Bitmap b;
   const std::string key = RasterCache::keyOf(svg, std::strlen(svg));
-  if (cache && cache->load(key, w, h, b)) return b;
+  if (cache && cache->load(key, w, h, b)) {
+    // Pixels of its own, which the caller may change (the window's icon).
+    b.argb.assign(b.pixels(), b.pixels() + static_cast<size_t>(w) * h);
+    b.mapped.reset();
+    return b;
+  }
   if (auto image = SvgImage::parse(svg)) b = image->rasterize(w, h, Alpha::Premultiplied);
   if (cache) cache->store(key, b);
   return b;

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,8 +61,9 @@ class RasterCache {
   // when what this run has added would take it past the budget.
   void trim();
   bool makeDir();
-  // One file's raster, checked; a file that fails is removed. Any thread.
-  static bool read(const std::string& path, const std::string& key, int w, int h, Bitmap& out);
+  // One file's raster, checked (once a run), mapped read-only; a file that
+  // fails is removed. Any thread.
+  bool read(const std::string& path, const std::string& key, int w, int h, Bitmap& out);
 
   struct Early {
     std::string key;
@@ -81,6 +83,17 @@ class RasterCache {
   std::string openingList_;     // recording the first draw's reads into it
   std::vector<Early> opening_;  // what it read so far
   std::vector<Early> early_;    // read ahead, in the list's order
+  struct FileId {
+    uint64_t dev, ino, size;
+    int64_t ctimeSec, ctimeNsec;
+    bool operator==(const FileId&) const = default;
+  };
+  std::mutex checkedMutex_;
+  struct Checked {
+    FileId id;
+    bool opaque;
+  };
+  std::map<std::string, Checked> checked_;  // files whose checksum this run has seen good
   std::thread prefetch_;
   std::mutex mutex_;
   std::condition_variable read_;

@@ -120,6 +120,8 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
     if (top.kind == Op::Fill && was.kind == Op::Fill && top.rect == was.rect &&
         (top.bounds() == design_ || top.bounds() == screen_) && !(top.tint == was.tint))
       keep = ops_.size() - 1;
+    else
+      keep = stillBelow(same);
   }
   const bool grow = keep > layerOps_ && !changed.empty();
   // Pictures kept on disk whose pixels no operation above the layer needs
@@ -127,7 +129,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   // holds one large picture at a time), and so are those of a view left
   // behind; they are read again when the layer is built anew.
   auto release = [](Cached& c) {
-    if (!c.diskKey.empty() && c.resident() && !(c.lastUsed & kAbove)) std::vector<uint32_t>().swap(c.bitmap.argb);
+    if (!c.diskKey.empty() && c.resident() && !(c.lastUsed & kAbove)) c.bitmap.dropPixels();
   };
   if (disk_) {
     for (size_t i = grow ? keep : layerOps_; i < ops_.size(); ++i)
@@ -151,7 +153,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
       for (size_t i = first; i < keep; ++i)
         if (ops_[i].source) release(*ops_[i].source);
     for (size_t i = first; i < keep; ++i) {
-      run(layer, ops_[i], layer.bounds());
+      runUnhidden(layer, i, keep, layer.bounds());
       if (disk_ && ops_[i].source) release(*ops_[i].source);
     }
     layerOps_ = keep;
@@ -173,7 +175,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
         copyRect(target, layer, r);
     }
     for (; i < ops_.size(); ++i)
-      if (!(ops_[i].bounds() & r).empty()) run(target, ops_[i], r);
+      if (!(ops_[i].bounds() & r).empty()) runUnhidden(target, i, ops_.size(), r);
   }
   std::swap(last_, ops_);
   evict();
@@ -217,6 +219,23 @@ std::vector<IRect> SceneRenderer::damage(bool all, size_t head) {
   return rects;
 }
 
+size_t SceneRenderer::stillBelow(size_t from) const {
+  // Still-looking: the same as an operation of the last draw, or a picture
+  // the last draw did not have (not one moving or fading).
+  auto still = [&](const Op& op) {
+    bool seen = false;
+    for (const Op& o : last_) {
+      if (o == op) return true;
+      seen = seen || (op.id != 0 && o.id == op.id);
+    }
+    return op.id != 0 && !seen;
+  };
+  size_t upTo = from;
+  for (size_t i = from; i < ops_.size() && still(ops_[i]); ++i)
+    if (ops_[i].bounds().area() * 4 >= clip_.area()) upTo = i + 1;
+  return upTo;
+}
+
 size_t SceneRenderer::firstShown(size_t from, size_t to, const IRect& r) const {
   for (size_t i = to; i-- > from;)
     if (ops_[i].kind == Op::Fill && ops_[i].tint.a == 255 && (ops_[i].bounds() & r) == r) return i;
@@ -229,16 +248,35 @@ bool SceneRenderer::resident(Cached& c) {
   Bitmap b;
   if (!disk_->load(c.diskKey, w, h, b)) {
     b = c.make();
+    b.opaque = allOpaque(b.argb.data(), b.argb.size());
     ++rasterized_;
     if (b.width == w && b.height == h) disk_->store(c.diskKey, b);
   }
-  if (b.width != w || b.height != h || b.argb.empty()) {
+  if (b.width != w || b.height != h || !b.hasPixels()) {
     // It cannot be drawn: raster() leaves it out from now on.
     c.bitmap = {};
     return false;
   }
   c.bitmap = std::move(b);
   return true;
+}
+
+void SceneRenderer::runUnhidden(Canvas& c, size_t i, size_t to, const IRect& r) {
+  const IRect b = ops_[i].bounds() & r;
+  // An opaque picture later in the list as wide as the rectangle (a view's
+  // picture over the black clear) hides a band of it: only what lies above
+  // and below that band is drawn. Opacity is known once a picture's pixels
+  // have been seen.
+  for (size_t j = i + 1; j < to; ++j) {
+    const Op& o = ops_[j];
+    if (o.kind != Op::Blit || o.tint.a != 255 || !o.bitmap || !o.bitmap->opaque) continue;
+    const IRect band = o.bounds() & r;
+    if (band.x0 > b.x0 || band.x1 < b.x1 || band.y0 >= b.y1 || band.y1 <= b.y0) continue;
+    if (band.y0 > b.y0) run(c, ops_[i], IRect{r.x0, r.y0, r.x1, band.y0});
+    if (band.y1 < b.y1) run(c, ops_[i], IRect{r.x0, band.y1, r.x1, r.y1});
+    return;
+  }
+  run(c, ops_[i], r);
 }
 
 void SceneRenderer::run(Canvas& c, const Op& op, const IRect& within) {

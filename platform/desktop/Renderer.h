@@ -69,7 +69,7 @@ class SceneRenderer {
     uint64_t lastUsed = 0;
     std::string diskKey;           // empty: always in memory
     std::function<Bitmap()> make;  // when the disk has no good copy
-    bool resident() const { return !bitmap.argb.empty(); }
+    bool resident() const { return bitmap.hasPixels(); }
   };
   // A picture file: the hash of its bytes names its rasters on disk; it is
   // parsed only when a raster is not found there.
@@ -107,9 +107,18 @@ class SceneRenderer {
   Svg& svgFile(const Object& o, const std::string& file);
   Cached* text(const std::string& line, int px);
   void run(Canvas& c, const Op& op, const IRect& clip);
+  // ops_[i] within r, less what a later opaque picture of ops_(i, to) hides.
+  void runUnhidden(Canvas& c, size_t i, size_t to, const IRect& r);
   // The first of ops_[from, to) that shows in `r`: after the last one that
   // covers all of it with an opaque colour (a fade at full black), or `from`.
   size_t firstShown(size_t from, size_t to, const IRect& r) const;
+  // A new view (nothing in common with the last draw but the bars): its
+  // pictures will stay, so those up to the last large one go into the layer
+  // at once, and the small pieces above (an arrow's pulse) are drawn over
+  // it; else the next frame would build the layer again, every large picture
+  // with it. The end of ops_[from, …) that goes into the layer, as long as
+  // every piece up to it looks still.
+  size_t stillBelow(size_t from) const;
   // The pixels of `c`, from disk or made again; false if there are none.
   bool resident(Cached& c);
   std::vector<IRect> damage(bool all, size_t head);

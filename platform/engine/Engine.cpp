@@ -114,6 +114,14 @@ bool Engine::contains(const Object& o, Vec2 world) const {
   return local.x >= -area.x / 2 && local.x <= area.x / 2 && local.y >= -area.y / 2 && local.y <= area.y / 2;
 }
 
+const Object* Engine::placeShown() const {
+  const Vec2 middle = scene_.screenToWorld({scene_.designWidth / 2, scene_.designHeight / 2});
+  const auto order = scene_.treeOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (!(*it)->place.empty() && (*it)->visible() && contains(**it, middle)) return *it;
+  return nullptr;
+}
+
 Object* Engine::hitTest(Vec2 screen) const {
   const Vec2 world = scene_.screenToWorld(screen);
   const auto order = scene_.treeOrder();

@@ -85,6 +85,10 @@ class Engine {
   // The screen point at the centre of an object, and whether it lies on screen.
   Vec2 screenCentre(const Object& o) const;
   bool onScreen(Vec2 screen) const;
+  // The place on screen: the last object in drawing order with a `place`
+  // that is visible and covers the middle of the screen (a dialog over a
+  // close-up over a view); null when none does (the title).
+  const Object* placeShown() const;
   bool contains(const Object& o, Vec2 world) const;
 
   // What the player can see and tap now, for checking sizes on a screen: the

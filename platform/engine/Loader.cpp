@@ -8,7 +8,6 @@
 #include <limits>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -97,9 +96,17 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
     error = path.string() + ": cannot be read (not a readable file)";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+  // Read whole, in one call: a stream copy was a good part of a slow phone's
+  // start.
+  std::string text;
+  in.seekg(0, std::ios::end);
+  if (const std::streamoff size = in.tellg(); size > 0) text.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!in) {
+    error = path.string() + ": cannot be read";
+    return false;
+  }
   if (size_t at = tooDeep(text); at != std::string::npos) {
     error = path.string() + ": " + lineColumn(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
             " levels";
@@ -157,6 +164,15 @@ class Loader {
   Engine& engine_;
   const ComponentRegistry& registry_;
   fs::path assetRoot_;
+  // Whether a picture's file is there, looked up once per file (most are
+  // drawn by several objects, and a look-up is slow in a browser's file
+  // system).
+  bool pictureExists(const std::string& svg) {
+    auto [it, added] = pictures_.try_emplace(svg, false);
+    if (added) it->second = isRegularFile(assetRoot_ / svg);
+    return it->second;
+  }
+  std::map<std::string, bool> pictures_;
   std::set<std::string> clips_;
   std::map<std::string, std::string> definedAt_;
   std::vector<Pending> pending_;
@@ -166,9 +182,10 @@ class Loader {
   std::vector<std::string> errors_;
 };
 
-const std::set<std::string> kObjectKeys = {
-    "name",   "parent",     "shown",    "pos",        "scale",     "rot",       "size",   "image", "label",    "button",
-    "sounds", "components", "children", "blocksTaps", "showsWith", "hidesWith", "copyOf", "note",  "touchSize"};
+const std::set<std::string> kObjectKeys = {"name",      "parent",     "shown",    "pos",        "scale",
+                                           "rot",       "size",       "image",    "label",      "button",
+                                           "sounds",    "components", "children", "blocksTaps", "showsWith",
+                                           "hidesWith", "copyOf",     "note",     "touchSize",  "place"};
 const std::set<std::string> kExtendKeys = {"extend", "sounds", "components", "children", "button", "note"};
 
 bool Loader::vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where,
@@ -218,6 +235,12 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
       o.blocksTaps = j["blocksTaps"].get<bool>();
     else
       error(file, where, "\"blocksTaps\" must be true or false");
+  }
+  if (j.contains("place")) {
+    if (j["place"].is_string() && !j["place"].get<std::string>().empty())
+      o.place = j["place"].get<std::string>();
+    else
+      error(file, where, "\"place\" must be a short name (a non-empty string)");
   }
   if (j.contains("pos")) vec(j["pos"], 3, &o.position.x, file, where, "pos");
   if (j.contains("scale")) vec(j["scale"], 3, &o.scale.x, file, where, "scale");
@@ -277,7 +300,7 @@ void Loader::readProperties(const json& j, Object& o, const std::string& file, c
             if (!insideAssets(o.image->svg))
               error(file, w,
                     "\"svg\" must be a path inside the assets folder (relative, without \"..\"), not " + shown(v));
-            else if (!isRegularFile(assetRoot_ / o.image->svg))
+            else if (!pictureExists(o.image->svg))
               error(file, w, "vector image " + shown(v) + " not found in " + assetRoot_.string());
           }
         } else {

@@ -103,6 +103,9 @@ class Object {
 
   // Full-screen overlays may swallow taps without having a button.
   bool blocksTaps = false;
+  // A short name of the view, close-up or dialog this object is, told to
+  // players who cannot see the screen; empty: not a place.
+  std::string place;
 
   std::unique_ptr<Image> image;
   std::unique_ptr<Label> label;

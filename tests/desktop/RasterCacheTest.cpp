@@ -3,12 +3,16 @@
 // again; a folder that cannot be written changes nothing but the speed; the
 // folder stays under its budget.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -113,7 +117,9 @@ TEST_F(RasterCacheTest, DamagedOrForeignFilesAreNeverShownAndAreMadeAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(victim, std::ios::binary | std::ios::trunc) << c.bytes;
-    const Drawn d = drawTitle(game, &cache);
+    // Found so at a start: a run checks each file the first time it reads it.
+    RasterCache next(dir.string());
+    const Drawn d = drawTitle(game, &next);
     EXPECT_EQ(d.rasterized, 1u);  // only the damaged one
     EXPECT_TRUE(d.pixels == plain.pixels);
     EXPECT_EQ(readAll(victim), good);  // made again and kept
@@ -180,7 +186,7 @@ TEST(RasterCache, StaysUnderItsBudgetDroppingTheLeastRecentlyUsed) {
   }
   Bitmap out;
   ASSERT_TRUE(cache.load("k0", 64, 64, out));  // used: now the most recent
-  EXPECT_TRUE(out.argb == b.argb);
+  EXPECT_TRUE(std::equal(b.argb.begin(), b.argb.end(), out.pixels()));
   ASSERT_TRUE(cache.store("k3", b));
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(cache.fileOf("k0", 64, 64)));
@@ -190,6 +196,45 @@ TEST(RasterCache, StaysUnderItsBudgetDroppingTheLeastRecentlyUsed) {
   // A load at another size is another entry, not this one stretched.
   EXPECT_FALSE(cache.load("k0", 32, 128, out));
   EXPECT_TRUE(fs::exists(cache.fileOf("k0", 64, 64)));
+}
+
+TEST(RasterCache, ReadsOnlyRegularFilesWithoutWaiting) {
+  // A FIFO where a raster or the opening list should be: opening one to read
+  // waits for a writer, so the start would hang before the window appears.
+  const fs::path dir = freshDir("rasters-fifo");
+  Bitmap b;
+  b.width = b.height = 8;
+  b.argb.assign(8 * 8, 0xFF102030u);
+  RasterCache(dir.string()).store("k", b);
+  const std::string raster = RasterCache(dir.string()).fileOf("k", 8, 8);
+  const fs::path list = dir / "opening-8x8.list";
+  fs::remove(raster);
+  ASSERT_EQ(::mkfifo(raster.c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(list.c_str(), 0644), 0);
+  auto start = std::async(std::launch::async, [&] {
+    RasterCache cache(dir.string());
+    cache.prefetchOpening(8, 8);
+    Bitmap out;
+    const bool found = cache.load("k", 8, 8, out);
+    cache.openingDone();
+    return found;
+  });
+  // Only so that a failing run ends: a writer that comes and goes lets a
+  // reader stuck in open() on with an empty read.
+  bool waited = false;
+  while (start.wait_for(std::chrono::milliseconds(waited ? 10 : 5000)) != std::future_status::ready) {
+    waited = true;
+    for (const std::string& p : {raster, list.string()})
+      if (const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  }
+  EXPECT_FALSE(waited) << "a read waited on a FIFO";
+  EXPECT_FALSE(start.get());
+  // The picture is made and kept again in the FIFO's place.
+  RasterCache cache(dir.string());
+  ASSERT_TRUE(cache.store("k", b));
+  Bitmap out;
+  ASSERT_TRUE(cache.load("k", 8, 8, out));
+  EXPECT_TRUE(std::equal(b.argb.begin(), b.argb.end(), out.pixels()));
 }
 
 }  // namespace

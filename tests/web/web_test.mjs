@@ -449,6 +449,9 @@ test('one touch is one tap; the page neither scrolls, zooms nor selects', async 
   await run(page, ['tap ArrowRight', 'wait 1']);
   const x1 = (await page.evaluate(() => window.vornick.object('ViewStrip'))).x;
   assert.equal(x0 - x1, 1000, 'one view to the right, not two');
+  // A screen reader is told the new place.
+  await page.waitForFunction(() => /一つ目の部屋・その2/.test(document.getElementById('live').textContent), null,
+                             { timeout: 5000 });
   // A keyboard's left arrow taps the left arrow.
   await page.keyboard.press('ArrowLeft');
   await page.waitForTimeout(1000 / SPEED);
@@ -484,6 +487,10 @@ test('a quiet page lets its sound sleep, and the next touch wakes it', async () 
     const a = window.vornick.audio();
     return !a.asleep && a.state === 'running';
   }, null, { timeout: 10000 });
+  // Untouched, the title has no audio context at all: a running one costs a
+  // share of a core wherever the browser lets it start.
+  await page.waitForTimeout(500);
+  assert.equal((await page.evaluate(() => window.vornick.audio())).state, 'none');
   await run(page, ['tap ButtonStart', 'wait 1.4']);
   await asleep();
   // A finger's press wakes it, before the release that plays the tap's sound.
