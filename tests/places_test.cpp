@@ -22,11 +22,11 @@ TEST(Places, FollowTheViewsCloseUpsAndDialogs) {
   };
   const std::vector<Step> steps = {
       {"wait 3", "タイトル"},
-      {"tap ButtonStart\nwait 1.4", "一つ目の部屋・その1"},
-      {"tap Room1_Panel_0_cage_Button\nwait 0.5", "かご"},
-      {"tap ArrowBack\nwait 0.5", "一つ目の部屋・その1"},
-      {"tap ArrowRight\nwait 1", "一つ目の部屋・その2"},
-      {"tap ArrowLeft\nwait 1\ntap ArrowLeft\nwait 1", "一つ目の部屋・その4"},
+      {"tap ButtonStart\nwait 1.4", "最初の部屋・鉄格子のある壁"},
+      {"tap Room1_Panel_0_cage_Button\nwait 0.5", "鉄格子"},
+      {"tap ArrowBack\nwait 0.5", "最初の部屋・鉄格子のある壁"},
+      {"tap ArrowRight\nwait 1", "最初の部屋・机のある壁"},
+      {"tap ArrowLeft\nwait 1\ntap ArrowLeft\nwait 1", "最初の部屋・床の箱のある壁"},
       {"tap Button_hint\nwait 0.3", "ヒントを見るか"},
   };
   for (const Step& s : steps) {

@@ -450,7 +450,7 @@ test('one touch is one tap; the page neither scrolls, zooms nor selects', async 
   const x1 = (await page.evaluate(() => window.vornick.object('ViewStrip'))).x;
   assert.equal(x0 - x1, 1000, 'one view to the right, not two');
   // A screen reader is told the new place.
-  await page.waitForFunction(() => /一つ目の部屋・その2/.test(document.getElementById('live').textContent), null,
+  await page.waitForFunction(() => /最初の部屋・机のある壁/.test(document.getElementById('live').textContent), null,
                              { timeout: 5000 });
   // A keyboard's left arrow taps the left arrow.
   await page.keyboard.press('ArrowLeft');
