@@ -178,7 +178,9 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
     return refused(*win, e.what(), in != nullptr);
   }
   startEnv.restore();
-  sdl->open();
+  // The first frame needs no sound: the device opens at the first press,
+  // key or play.
+  sdl->openWhenNeeded();
   Session& session = *built;
   recorded.audio.setClock([&session] { return session.engine().time(); });
   std::unique_ptr<ScriptRunner> runner;
