@@ -98,7 +98,12 @@ void SdlAudio::door() {
     bell_.wait(lock, [this] { return ask_ != Ask::Nothing; });
     const Ask ask = ask_;
     ask_ = Ask::Nothing;
-    if (ask == Ask::Stop) return;
+    if (ask == Ask::Stop) {
+      // SDL keeps per-thread data (its error text) for a thread it did not
+      // start until told: this one ends here.
+      SDL_TLSCleanup();
+      return;
+    }
     if (ask == Ask::Close && device_) {
       const uint32_t id = device_;
       device_ = 0;
