@@ -32,9 +32,13 @@ constexpr char kDesktopId[] = "org.vornick.Vornick";
 // open). Said on stderr as every refusal is; a player who started the game
 // from a menu sees it in a box, with the other copy raised where the window
 // system allows.
-int refused(eng::desktop::Window& win, const std::string& why, bool scripted) {
+int refused(eng::desktop::Window& win, eng::desktop::SdlAudio& sdl, const std::string& why, bool scripted) {
   std::cerr << "vornick: " << why << '\n';
   if (!scripted) {
+    // SDL shows the box from a forked child of this process, which can hang
+    // on a lock another thread held at the fork: the clips' rendering and the
+    // window's reading ahead end first.
+    sdl.clips();
     win.hide();
     win.raiseAnotherCopy();
     // The same words as on stderr: SDL's box draws with the X server's own
@@ -175,10 +179,12 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
   try {
     built = building.get();
   } catch (const eng::StoreRefused& e) {
-    return refused(*win, e.what(), in != nullptr);
+    return refused(*win, *sdl, e.what(), in != nullptr);
   }
   startEnv.restore();
-  sdl->open();
+  // The first frame needs no sound: the device opens at the first press,
+  // key or play.
+  sdl->openWhenNeeded();
   Session& session = *built;
   recorded.audio.setClock([&session] { return session.engine().time(); });
   std::unique_ptr<ScriptRunner> runner;

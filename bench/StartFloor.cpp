@@ -9,7 +9,8 @@
 int main(int, char**) {
   // A software window: no GL library loaded for the window's surface.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // The subsystems the game starts for its window: video and events.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "start-floor: %s\n", SDL_GetError());
     return 1;
   }

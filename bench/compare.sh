@@ -93,10 +93,19 @@ for r in range(rounds):
     print(f"round {r + 1}/{rounds}", file=sys.stderr)
 # Start to exit after the first frame, in turn with the floor: an SDL2
 # program that opens a 540×960 software window, fills it, presents and quits.
+# A blocking wait, with a timer as the guard: a wait with a timeout polls,
+# sleeping 1, 2, 4 … 32 ms in turn, and rounded these times up to ~32 or ~64 ms.
 def to_exit(cmd, env):
     t0 = time.monotonic()
-    subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
-    return (time.monotonic() - t0) * 1000
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    guard = threading.Timer(60, p.kill)
+    guard.start()
+    rc = p.wait()
+    t1 = time.monotonic()
+    guard.cancel()
+    if rc != 0:
+        sys.exit(f"{cmd[0]} exited with {rc}")
+    return (t1 - t0) * 1000
 
 one = os.path.join(work, "one-frame.txt")
 with open(one, "w") as f:

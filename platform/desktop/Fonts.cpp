@@ -3,8 +3,11 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cerrno>  // program_invocation_short_name
+
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 
 namespace eng::desktop {
@@ -93,9 +96,8 @@ std::string familyOf(const std::string& file) {
   return out;
 }
 
-// The game's own font in `dir`, both faces added to fontconfig's current
-// configuration with its family put first for sans-serif (the pictures ask
-// for sans-serif), as the page's pictures use the same font.
+// The game's own font in `dir`: both faces there, of the same family. Read
+// with FreeType only: fontconfig's configuration is not loaded for it.
 bool gameFontIn(const std::string& dir, FontChoice& out) {
   const std::string regular = dir + "/" + kGameFontRegular;
   const std::string bold = dir + "/" + kGameFontBold;
@@ -104,18 +106,27 @@ bool gameFontIn(const std::string& dir, FontChoice& out) {
     return false;
   const std::string family = familyOf(regular);
   if (family.empty() || family.find_first_of("<>&\"") != std::string::npos || familyOf(bold) != family) return false;
+  out = {regular, 0, family};
+  return true;
+}
+
+// Both faces of the game's font added to fontconfig's current configuration,
+// its family put first for sans-serif (the pictures ask for sans-serif).
+bool addToFontconfig(const FontChoice& regular) {
+  const std::string bold = std::filesystem::path(regular.file).replace_filename(kGameFontBold).string();
   FcConfig* config = FcConfigGetCurrent();
-  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(regular.c_str())) ||
+  if (!config || !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(regular.file.c_str())) ||
       !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(bold.c_str())))
     return false;
   const std::string rule =
       "<?xml version=\"1.0\"?><fontconfig><match target=\"pattern\"><test name=\"family\"><string>sans-serif"
       "</string></test><edit name=\"family\" mode=\"prepend_first\" binding=\"strong\"><string>" +
-      family + "</string></edit></match></fontconfig>";
+      regular.family + "</string></edit></match></fontconfig>";
   FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rule.c_str()), FcFalse);
-  out = {regular, 0, family};
   return true;
 }
+
+bool gameFontFound = false;  // findJapaneseFont found the game's own font
 
 }  // namespace
 
@@ -129,17 +140,19 @@ bool findJapaneseFont(FontChoice& out, std::string& error) {
   static FontChoice found;
   static std::string failure;
   std::call_once(once, [] {
-    if (!FcInit()) {
-      failure = "fontconfig could not be initialised; install the Debian package fontconfig";
-      return;
-    }
     std::string tried;
     {
       std::lock_guard lock(foldersMutex);
       for (const std::string& dir : gameFontFolders()) {
-        if (gameFontIn(dir, found)) return;
+        if ((gameFontFound = gameFontIn(dir, found))) return;
         tried += (tried.empty() ? "" : ", ") + dir;
       }
+    }
+    // Only without the game's own font: fontconfig reads its whole
+    // configuration here.
+    if (!FcInit()) {
+      failure = "fontconfig could not be initialised; install the Debian package fontconfig";
+      return;
     }
     for (const char* family : {"Noto Sans CJK JP", "VL PGothic", "VL Gothic"})
       if (matchFamily(family, found)) return;
@@ -156,6 +169,18 @@ bool findJapaneseFont(FontChoice& out, std::string& error) {
   }
   out = found;
   return true;
+}
+
+void usePictureFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    FontChoice font;
+    std::string error;
+    if (!findJapaneseFont(font, error) || !gameFontFound) return;
+    if (!addToFontconfig(font))
+      std::cerr << program_invocation_short_name << ": fontconfig did not take the game's font " << font.file
+                << "; the text inside pictures is drawn with another\n";
+  });
 }
 
 FontCache::FontCache(FontChoice choice) : choice_(std::move(choice)) {

@@ -26,14 +26,21 @@ inline constexpr char kGameFontBold[] = "vornick-jp-Bold.otf";
 void setGameFontFolders(std::vector<std::string> folders);
 
 // The game's own font from the first of those folders that holds both
-// faces: both are added to fontconfig's current configuration and preferred
-// for sans-serif there, so that librsvg draws the text inside pictures with
-// the same glyphs (the system's fonts are not needed). Without it (a run from
-// the source tree before the font is built): Noto Sans CJK JP, then
+// faces, read without loading fontconfig's configuration (usePictureFonts
+// hands it to fontconfig later). Without it (a run from the source tree
+// before the font is built): Noto Sans CJK JP, then
 // VL PGothic / VL Gothic, then any font that fontconfig lists for Japanese;
 // each must hold あ, ア and 漢. False with a message naming the Debian package
 // to install when none does. The result is kept for the process.
 bool findJapaneseFont(FontChoice& out, std::string& error);
+
+// Before librsvg draws the first picture: the game's own font (when
+// findJapaneseFont finds it) is added to fontconfig's current configuration,
+// both faces, and preferred for sans-serif there, so that the text inside
+// pictures has the same glyphs as the labels (the system's fonts are not
+// needed). Done once; a start whose rasters all come from disk never loads
+// fontconfig's configuration.
+void usePictureFonts();
 
 class FontCache {
  public:

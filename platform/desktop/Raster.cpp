@@ -1,5 +1,7 @@
 #include "desktop/Raster.h"
 
+#include "desktop/Fonts.h"
+
 #include <cairo.h>
 #include <dlfcn.h>
 #include <librsvg/rsvg.h>
@@ -73,6 +75,8 @@ const Rsvg& rsvg() {
   static Rsvg api;
   static std::once_flag once;
   std::call_once(once, [] {
+    // The text inside pictures is drawn with the game's font.
+    usePictureFonts();
     void* lib = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
       const char* why = dlerror();

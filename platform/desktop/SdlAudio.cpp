@@ -20,7 +20,7 @@ SdlAudio::~SdlAudio() {
   bell_.notify_one();
   door_.join();
   if (device_) SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 uint32_t SdlAudio::openDevice() {
@@ -39,31 +39,54 @@ uint32_t SdlAudio::openDevice() {
 }
 
 bool SdlAudio::open(double quietSeconds) {
-  if (enabled_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::cerr << program_invocation_short_name << ": no audio (" << SDL_GetError() << "); the game runs silently\n";
-    return false;
-  }
+  if (enabled_) return !silent();
+  openWhenNeeded(quietSeconds);
+  std::unique_lock lock(mutex_);
+  askOpen();
+  tried_.wait(lock, [this] { return firstTry_; });
+  return !silent_;
+}
+
+void SdlAudio::openWhenNeeded(double quietSeconds) {
+  if (enabled_) return;
   {
     std::lock_guard lock(mutex_);
     mixer_.setMuted(muted_);
     quietLimit_ = static_cast<size_t>(quietSeconds * kSampleRate);
     quiet_ = 0;
   }
-  const uint32_t id = openDevice();
-  if (!id) {
-    std::cerr << program_invocation_short_name << ": no audio device (" << SDL_GetError()
-              << "); the game runs silently\n";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  {
-    std::lock_guard lock(mutex_);
-    device_ = id;
-  }
   enabled_ = true;
   door_ = std::thread([this] { door(); });
-  return true;
+}
+
+bool SdlAudio::silent() {
+  std::lock_guard lock(mutex_);
+  return silent_;
+}
+
+// The first opening: SDL's audio subsystem and the device, with mutex_ held
+// by `lock` (released meanwhile). Without either the game runs silently for
+// the rest of the run, as it says once.
+void SdlAudio::start(std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  std::string why;
+  uint32_t id = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = std::string("no audio (") + SDL_GetError() + ")";
+  } else if (!(id = openDevice())) {
+    why = std::string("no audio device (") + SDL_GetError() + ")";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (!why.empty()) std::cerr << program_invocation_short_name << ": " << why << "; the game runs silently\n";
+  lock.lock();
+  started_ = id != 0;
+  silent_ = id == 0;
+  // Plays made while it opened are never heard.
+  if (silent_) mixer_.stopAll();
+  device_ = id;
+  quiet_ = 0;
+  firstTry_ = true;
+  tried_.notify_all();
 }
 
 // Opens and closes the device when asked, so that the game's thread never
@@ -75,14 +98,21 @@ void SdlAudio::door() {
     bell_.wait(lock, [this] { return ask_ != Ask::Nothing; });
     const Ask ask = ask_;
     ask_ = Ask::Nothing;
-    if (ask == Ask::Stop) return;
+    if (ask == Ask::Stop) {
+      // SDL keeps per-thread data (its error text) for a thread it did not
+      // start until told: this one ends here.
+      SDL_TLSCleanup();
+      return;
+    }
     if (ask == Ask::Close && device_) {
       const uint32_t id = device_;
       device_ = 0;
       lock.unlock();
       SDL_CloseAudioDevice(id);
       lock.lock();
-    } else if (ask == Ask::Open && !device_) {
+    } else if (ask == Ask::Open && !device_ && !firstTry_) {
+      start(lock);
+    } else if (ask == Ask::Open && !device_ && !silent_) {
       lock.unlock();
       const uint32_t id = openDevice();
       lock.lock();
@@ -100,7 +130,7 @@ void SdlAudio::door() {
 
 void SdlAudio::askOpen() {
   quiet_ = 0;
-  if (device_ || ask_ == Ask::Stop) {
+  if (device_ || silent_ || ask_ == Ask::Stop) {
     // A close asked for but not yet made is called off.
     if (ask_ == Ask::Close) ask_ = Ask::Nothing;
     return;
@@ -151,6 +181,7 @@ void SdlAudio::play(const SoundSource& src, double fromSeconds) {
   auto it = clips_.find(src.clip());
   if (it == clips_.end()) return;
   std::lock_guard lock(mutex_);
+  if (silent_) return;
   mixer_.play(&src, &it->second, fromSeconds);
   askOpen();
 }

@@ -4,8 +4,10 @@
 // mixed in SDL's audio callback. Without an audio device the game runs
 // silently and says so once on stderr.
 //
-// SDL's audio thread wakes about a hundred times a second for as long as a
-// device is open, paused or not. So after some seconds with nothing playing
+// The device is opened at the first press, key or play, not at the start: the
+// first frame needs no sound, and a start that ends at once then waits for
+// no audio thread. SDL's audio thread wakes about a hundred times a second
+// for as long as a device is open, paused or not. So after some seconds with nothing playing
 // and no input the device is closed, and it is opened again, off the game's
 // thread, at the next press or key (a tap's sound comes at its release) or
 // the next play. A play that comes while it opens starts as soon as it is
@@ -40,13 +42,16 @@ class SdlAudio : public AudioBackend {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // Opens the default device; false (and one line on stderr) if there is
-  // none. `quietSeconds` is how long it stays open when all is quiet.
+  // Opens the default device now; false (and one line on stderr) if there
+  // is none. `quietSeconds` is how long it stays open when all is quiet.
   bool open(double quietSeconds = kQuietSeconds);
-  // True once open() found a device, asleep or not.
-  bool hasDevice() const { return enabled_; }
+  // The same, but the device (and SDL's audio subsystem) opens off the
+  // game's thread at the first wake() or play(), which waits for it there.
+  void openWhenNeeded(double quietSeconds = kQuietSeconds);
   // Whether the device is open at this moment.
   bool awake();
+  // The first opening found no device: plays are dropped.
+  bool silent();
 
   void play(const SoundSource& src, double fromSeconds) override;
   void stop(const SoundSource& src) override;
@@ -66,11 +71,13 @@ class SdlAudio : public AudioBackend {
   void ready();
   void door();
   void askOpen();  // with mutex_ held
+  void start(std::unique_lock<std::mutex>& lock);
 
   std::map<std::string, Clip> clips_;
   std::thread rendering_;
   bool muted_ = false;
-  bool enabled_ = false;
+  bool enabled_ = false;  // the door is open for asks
+  bool started_ = false;  // SDL's audio subsystem is initialised (door thread, then the destructor)
 
   std::mutex mutex_;  // the mixer and what follows
   Mixer mixer_;
@@ -78,9 +85,12 @@ class SdlAudio : public AudioBackend {
   size_t quiet_ = 0;       // samples mixed since the last play or input
   size_t quietLimit_ = 0;  // samples of that before the device closes
   Ask ask_ = Ask::Nothing;
-  bool failing_ = false;  // the last opening failed (and was reported)
+  bool failing_ = false;   // the last opening failed (and was reported)
+  bool firstTry_ = false;  // the first opening was tried
+  bool silent_ = false;    // and found no device
   std::condition_variable bell_;
-  std::thread door_;  // opens and closes the device
+  std::condition_variable tried_;  // firstTry_ became true
+  std::thread door_;               // opens and closes the device
 };
 
 }  // namespace eng::desktop

@@ -322,6 +322,9 @@ void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
 }
 
 void Window::hide() {
+  // A hidden window draws nothing more: the rasters read ahead for its first
+  // frame are let go, and the thread reading them has ended on return.
+  if (rasters_) rasters_->openingDone();
   SDL_HideWindow(window_);
   SDL_PumpEvents();
 }

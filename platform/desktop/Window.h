@@ -80,6 +80,8 @@ class Window {
   int refreshRate() const;
   // Output size in pixels (larger than the window on high-DPI screens).
   void outputSize(int& w, int& h) const;
+  // Hides the window for good; the thread reading its first rasters ahead
+  // has ended on return.
   void hide();
   // Raises another window of this program's class on the same display (a
   // copy of the game already running), where the window system lets one

@@ -38,7 +38,9 @@ TEST(GameFont, IsTheOneDrawnWithEverywhere) {
   ASSERT_TRUE(findJapaneseFont(font, error)) << error;
   EXPECT_EQ(font.file, kFontDir + "/" + kGameFontRegular);
   EXPECT_EQ(font.family, "Vornick Sans JP");
-  // The pictures ask for sans-serif, in both weights.
+  // The pictures ask for sans-serif, in both weights, once the first picture
+  // is drawn.
+  usePictureFonts();
   EXPECT_EQ(fontconfigFile("sans-serif:lang=ja"), kFontDir + "/" + kGameFontRegular);
   EXPECT_EQ(fontconfigFile("sans-serif:weight=bold"), kFontDir + "/" + kGameFontBold);
 }

@@ -270,5 +270,54 @@ TEST(SdlAudioSleep, ClosesWhenQuietAndOpensForInputOrPlay) {
   EXPECT_TRUE(until(asleep));
 }
 
+// Opened when needed, the device stays shut (and SDL's audio subsystem
+// untouched) until the first wake or play; a play made before it opens is
+// mixed once it does.
+TEST(SdlAudioSleep, OpensOnlyWhenFirstNeeded) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Clip short_;
+  short_.samples.assign(kSampleRate / 20, 1000);  // 50 ms
+  SdlAudio audio(std::map<std::string, Clip>{{"short", short_}});
+  audio.openWhenNeeded(0.05);
+  auto until = [](auto reached) {
+    for (int i = 0; i < 1000 && !reached(); ++i) SDL_Delay(5);
+    return reached();
+  };
+  SDL_Delay(20);
+  EXPECT_FALSE(audio.awake());
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
+  const SoundSource click("Lamp", 0, "short", &audio);
+  click.play();
+  EXPECT_TRUE(until([&] { return audio.awake(); }));
+  EXPECT_TRUE(until([&] { return audio.playing() == 0; })) << "a play made before the opening is never mixed";
+  EXPECT_TRUE(until([&] { return !audio.awake(); }));
+  audio.wake();
+  EXPECT_TRUE(until([&] { return audio.awake(); }));
+  EXPECT_FALSE(audio.silent());
+}
+
+// With no audio driver to open, the first opening says so and the game runs
+// silently: plays are dropped, not kept waiting for ever.
+TEST(SdlAudioSleep, NoDriverRunsSilently) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Clip short_;
+  short_.samples.assign(kSampleRate / 20, 1000);
+  {
+    SdlAudio audio(std::map<std::string, Clip>{{"short", short_}});
+    audio.openWhenNeeded(0.05);
+    const SoundSource click("Lamp", 0, "short", &audio);
+    click.play();
+    for (int i = 0; i < 1000 && !audio.silent(); ++i) SDL_Delay(5);
+    EXPECT_TRUE(audio.silent());
+    EXPECT_EQ(audio.playing(), 0u);
+    click.play();
+    EXPECT_EQ(audio.playing(), 0u);
+    EXPECT_FALSE(audio.awake());
+  }
+  SdlAudio eager(std::map<std::string, Clip>{{"short", short_}});
+  EXPECT_FALSE(eager.open(0.05));
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 }  // namespace
 }  // namespace eng::desktop

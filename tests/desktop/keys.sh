@@ -112,10 +112,11 @@ ended() {
   within 30 gone || fail "$1: the game did not quit"
   wait $pid || fail "$1: exit code $?"
   pid=
-  # A game that quits on Ctrl+Q's press is gone before xdotool releases Ctrl,
-  # and the release sent to its window is lost: released again here, so that
-  # the next run does not start with Ctrl held.
-  xdotool keyup ctrl >/dev/null 2>&1 || true
+  # A game that quits on a key's press (Ctrl+Q, Escape) can be gone before
+  # xdotool releases the keys, and the releases sent to its window are lost:
+  # released again here, so that the next run does not start with them held
+  # (a Q still down swallows the next Ctrl+Q's press).
+  xdotool keyup ctrl q Escape >/dev/null 2>&1 || true
 }
 
 # 1. A close-up with the home dialog over it, reached by a script.
