@@ -375,7 +375,12 @@ var Module = (function () {
   }
 
   return {
-    preRun: [function () { performance.mark('vornick-runtime'); }],
+    preRun: [function () {
+      performance.mark('vornick-runtime');
+      // Everything has arrived: with no status to show, the runtime calls
+      // main at once instead of two timers later.
+      Module.setStatus = null;
+    }],
     vkPage: {
       ready: ready,
       fatal: fatal,

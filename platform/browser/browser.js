@@ -77,11 +77,13 @@ Module.vk = (function () {
   vk.makeRaster = function (p) { raster(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]); };
 
   vk.beginFrame = function (w, h, cx, cy, cw, ch) {
+    // Planning leaves the canvas alone: sized now, it would be painted and
+    // handed to the compositor blank, a frame's worth of work for nothing.
+    if (planned) return;
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
     }
-    if (planned) return;
     ++frame;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
