@@ -99,14 +99,24 @@ async function slowPhone(browser, url) {
     .catch(() => page.reload());
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
   const cached = [];
+  const steps = {};
   for (let i = 0; i < 5; ++i) {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     await page.reload();
     cached.push(await firstFrame());
+    // The page's marks on the way: the tab's lock, the game's code run, the
+    // save read, the runtime started, the scene loaded, the first screen's
+    // pictures decoded, the first frame.
+    const marks = await page.evaluate(() => performance.getEntriesByType('mark')
+      .filter((m) => m.name.startsWith('vornick-')).map((m) => [m.name.slice(8), m.startTime]));
+    for (const [name, at] of marks) (steps[name] = steps[name] || []).push(at);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   }
   const c = median(cached);
   row('4x CPU, cached visit: navigation to first frame (median of 5)', c.toFixed(0) + ' ms', '300 ms', c <= 300);
+  row('4x CPU, cached visit: its steps (medians, ms after navigation)', Object.entries(steps)
+    .map(([name, ats]) => [name, median(ats)]).sort((a, b) => a[1] - b[1])
+    .map(([name, at]) => name + ' ' + at.toFixed(0)).join(', '));
   await context.close();
 }
 

@@ -128,6 +128,19 @@ var Module = (function () {
     wake();
   }
   function unlockSound() { Module.vk.unlockAudio(); }
+  // At a touch's start the sound is unlocked in a task of its own: making
+  // the audio context is a long piece of work on a slow phone, and the
+  // press should reach the game without waiting for it. The touch's end
+  // unlocks at once (where iOS allows it), if this has not run yet.
+  let unlockQueued = false;
+  function unlockSoundSoon() {
+    if (unlockQueued) return;
+    unlockQueued = true;
+    setTimeout(function () {
+      unlockQueued = false;
+      unlockSound();
+    }, 0);
+  }
 
   let finger = null;
   function findTouch(list) {
@@ -139,7 +152,7 @@ var Module = (function () {
     // sending the emulated mouse click that would tap a second time.
     canvas.addEventListener('touchstart', function (e) {
       e.preventDefault();
-      unlockSound();
+      unlockSoundSoon();
       if (finger !== null) return;
       const t = e.changedTouches[0];
       finger = t.identifier;
@@ -375,7 +388,12 @@ var Module = (function () {
   }
 
   return {
-    preRun: [function () { performance.mark('vornick-runtime'); }],
+    preRun: [function () {
+      performance.mark('vornick-runtime');
+      // Everything has arrived: with no status to show, the runtime calls
+      // main at once instead of two timers later.
+      Module.setStatus = null;
+    }],
     vkPage: {
       ready: ready,
       fatal: fatal,

@@ -96,6 +96,7 @@
       if (!lock || mine) return undefined;
       mine = true;
       holding = true;
+      performance.mark('vornick-tab-granted');
       onStopped = null;
       hide();
       resolve();
@@ -124,11 +125,15 @@
     }).catch(lost);
   });
 
-  // The save is read only once this tab may play, before the game starts.
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(function () {
+  // The save is read once this tab may play, before the game starts: asked
+  // for as soon as the game's code has run (preInit), so that it is read
+  // while the code compiles and the package unpacks, not after.
+  Module.preInit = Module.preInit || [];
+  Module.preInit.push(function () {
     Module.addRunDependency('vornick-save');
+    performance.mark('vornick-code-run');
     turn.then(function () { return Module.vk.openSave(scope); }).then(function () {
+      performance.mark('vornick-save-read');
       if (stopped) Module.vk.stopSaving(stopped);
       Module.removeRunDependency('vornick-save');
     });

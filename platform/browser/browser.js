@@ -77,11 +77,13 @@ Module.vk = (function () {
   vk.makeRaster = function (p) { raster(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]); };
 
   vk.beginFrame = function (w, h, cx, cy, cw, ch) {
+    // Planning leaves the canvas alone: sized now, it would be painted and
+    // handed to the compositor blank, a frame's worth of work for nothing.
+    if (planned) return;
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
     }
-    if (planned) return;
     ++frame;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
@@ -266,8 +268,26 @@ Module.vk = (function () {
 
   // The context is made at the first touch and not before: a running one
   // renders silence on the audio thread, and an untouched title needs none.
-  // Clips synthesised before it are kept as samples until then.
-  const pendingClips = [];
+  // Clips synthesised before it are kept as samples until then, and become
+  // buffers one per idle moment after it (or at once when played), so that
+  // the touch that makes the context is not held up by all of them.
+  const pendingClips = new Map(); // id -> {samples, rate}
+  function whenIdle(fn) {
+    if (window.requestIdleCallback) window.requestIdleCallback(fn, { timeout: 1000 });
+    else setTimeout(fn, 16);
+  }
+  function bufferPending() {
+    const next = pendingClips.keys().next();
+    if (next.done || !audio) return;
+    bufferClip(next.value);
+    if (pendingClips.size) whenIdle(bufferPending);
+  }
+  function bufferClip(id) {
+    const c = pendingClips.get(id);
+    if (!c) return;
+    pendingClips.delete(id);
+    makeBuffer(id, c.samples, c.rate);
+  }
   function context() {
     if (!audio) {
       if (!unlocked) return null;
@@ -281,7 +301,7 @@ Module.vk = (function () {
       master = audio.createGain();
       master.gain.value = muted ? 0 : 1;
       master.connect(audio.destination);
-      pendingClips.splice(0).forEach(function (c) { makeBuffer(c.id, c.samples, c.rate); });
+      if (pendingClips.size) whenIdle(bufferPending);
     }
     return audio;
   }
@@ -349,10 +369,11 @@ Module.vk = (function () {
   vk.audioClip = function (id, samples, rate) {
     if (context()) makeBuffer(id, samples, rate);
     // A copy: `samples` is a view of the game's memory, reused at once.
-    else pendingClips.push({ id: id, samples: new Float32Array(samples), rate: rate });
+    else pendingClips.set(id, { samples: new Float32Array(samples), rate: rate });
   };
 
   function startVoice(owner, id, from) {
+    bufferClip(id);
     const buf = buffers[id];
     if (!buf || from >= buf.duration) return;
     const node = audio.createBufferSource();
@@ -406,7 +427,7 @@ Module.vk = (function () {
 
   vk.audioState = function () {
     return { state: audio ? audio.state : 'none', unlocked: unlocked, asleep: asleep, muted: muted,
-             voices: voices.length, clips: buffers.length + pendingClips.length };
+             voices: voices.length, clips: buffers.filter(Boolean).length + pendingClips.size };
   };
 
   // ---- The save ----------------------------------------------------------
