@@ -7,6 +7,16 @@
 
 namespace eng {
 
+namespace {
+
+// Why a backend's failure keeps saves from the disk.
+SaveTrouble troubleOf(const std::exception& e) {
+  const auto* known = dynamic_cast<const SaveError*>(&e);
+  return known ? known->why : SaveTrouble::Failing;
+}
+
+}  // namespace
+
 Store::Store(StoreBackend& backend)
     : backend_(backend), flushed_(backend.loadAll()), trouble_(backend.trouble()), kept_(backend.keptFile()) {
   if (backend_.deferred()) backend_.settled = [this](bool ok, const std::string& error) { settle(ok, error); };
@@ -40,11 +50,8 @@ void Store::flush() {
   if (clearPending_) {
     try {
       backend_.clear();
-    } catch (const SaveError& e) {
-      failed(e.why, "could not delete the saved progress in " + backend_.describe() + ": " + e.what());
-      return;
     } catch (const std::exception& e) {
-      failed(SaveTrouble::Failing, "could not delete the saved progress in " + backend_.describe() + ": " + e.what());
+      failed(troubleOf(e), "could not delete the saved progress in " + backend_.describe() + ": " + e.what());
       return;
     }
     clearPending_ = false;
@@ -52,11 +59,8 @@ void Store::flush() {
   if (!pending_.empty()) {
     try {
       backend_.commit(pending_);
-    } catch (const SaveError& e) {
-      failed(e.why, "could not save to " + backend_.describe() + ": " + e.what());
-      return;
     } catch (const std::exception& e) {
-      failed(SaveTrouble::Failing, "could not save to " + backend_.describe() + ": " + e.what());
+      failed(troubleOf(e), "could not save to " + backend_.describe() + ": " + e.what());
       return;
     }
     kept_ = {};
@@ -85,7 +89,7 @@ void Store::flushDeferred() {
     }
   } catch (const std::exception& e) {
     refused_ = true;
-    failed(SaveTrouble::Failing, "could not save to " + backend_.describe() + ": " + e.what());
+    failed(troubleOf(e), "could not save to " + backend_.describe() + ": " + e.what());
     return;
   }
   refused_ = false;
