@@ -61,16 +61,20 @@ std::string quoted(const std::string& s) {
 
 enum class Owned { None, Window, Fullscreen, Mute };
 
+// Which of the game's own settings a key names, if any.
+Owned ownerOf(const std::string& key) {
+  return key == "window"       ? Owned::Window
+         : key == "fullscreen" ? Owned::Fullscreen
+         : key == "mute"       ? Owned::Mute
+                               : Owned::None;
+}
+
 // Which of the game's own settings a line sets, if any.
 Owned ownedKey(const std::string& line) {
   const std::string t = trim(line);
   const auto eq = t.find('=');
   if (t.empty() || t[0] == '#' || eq == std::string::npos) return Owned::None;
-  const std::string key = trim(t.substr(0, eq));
-  return key == "window"       ? Owned::Window
-         : key == "fullscreen" ? Owned::Fullscreen
-         : key == "mute"       ? Owned::Mute
-                               : Owned::None;
+  return ownerOf(trim(t.substr(0, eq)));
 }
 
 // The problem with one line, or "" when it is good (or blank, or a comment).
@@ -80,7 +84,7 @@ std::string parseLine(const std::string& raw, Settings& s) {
   const auto eq = line.find('=');
   if (eq == std::string::npos) return "expected \"key = value\", not " + quoted(line);
   const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
-  switch (ownedKey(line)) {
+  switch (ownerOf(key)) {
     case Owned::Window: {
       int w = 0, h = 0;
       char x = 0, extra = 0;
