@@ -145,8 +145,7 @@ bool RasterCache::read(const std::string& path, const std::string& key, int w, i
   }
   // Summed once a run: the same file (inode, size, change time) again is the
   // bytes already checked.
-  const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
-                  st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  const FileId id = FileId::of(st);
   bool opaque = false;
   if (ok) {
     std::lock_guard lock(checkedMutex_);
@@ -163,10 +162,7 @@ bool RasterCache::read(const std::string& path, const std::string& key, int w, i
         // change time, so the file is known by its times after it.
         ::futimens(fd, nullptr);
         struct stat now {};
-        if (::fstat(fd, &now) == 0)
-          checked_[path] = {{static_cast<uint64_t>(now.st_dev), static_cast<uint64_t>(now.st_ino),
-                             static_cast<uint64_t>(now.st_size), now.st_ctim.tv_sec, now.st_ctim.tv_nsec},
-                            opaque};
+        if (::fstat(fd, &now) == 0) checked_[path] = {FileId::of(now), opaque};
       }
     }
   }

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "desktop/Raster.h"
 
 namespace eng::desktop {
@@ -87,6 +89,10 @@ class RasterCache {
     uint64_t dev, ino, size;
     int64_t ctimeSec, ctimeNsec;
     bool operator==(const FileId&) const = default;
+    static FileId of(const struct stat& st) {
+      return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+              st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    }
   };
   std::mutex checkedMutex_;
   struct Checked {
