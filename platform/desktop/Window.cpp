@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace eng::desktop {
 
@@ -363,23 +365,42 @@ std::vector<InputEvent> Window::wait(double seconds) {
 namespace eng::desktop {
 namespace {
 
-bool withoutWindowManager(SDL_Window* window) {
 #ifdef SDL_VIDEO_DRIVER_X11
+// The X11 display and window under an SDL window; false on other systems.
+bool x11Of(SDL_Window* window, Display*& display, ::Window& own) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* d = info.info.x11.display;
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return true;
+  display = info.info.x11.display;
+  own = info.info.x11.window;
+  return true;
+}
+
+// The windows that a property of the root window lists (none when unset).
+std::vector<::Window> rootWindowList(Display* d, Atom property, long most) {
+  std::vector<::Window> out;
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                        &after, &data) == Success &&
-                     data && count == 1;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), property, 0, most, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    const auto* list = reinterpret_cast<const unsigned long*>(data);
+    out.assign(list, list + count);
+  }
   if (data) XFree(data);
-  return !found;
+  return out;
+}
+#endif
+
+bool withoutWindowManager(SDL_Window* window) {
+#ifdef SDL_VIDEO_DRIVER_X11
+  Display* d = nullptr;
+  ::Window own = 0;
+  if (!x11Of(window, d, own)) return false;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  return check == None || rootWindowList(d, check, 1).size() != 1;
 #else
   (void)window;
   return false;
@@ -388,11 +409,9 @@ bool withoutWindowManager(SDL_Window* window) {
 
 bool raiseSameClass(SDL_Window* window) {
 #ifdef SDL_VIDEO_DRIVER_X11
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* d = info.info.x11.display;
-  const ::Window mine = info.info.x11.window;
+  Display* d = nullptr;
+  ::Window mine = 0;
+  if (!x11Of(window, d, mine)) return false;
   auto classOf = [d](::Window w) {
     XClassHint hint{};
     std::string out;
@@ -407,19 +426,12 @@ bool raiseSameClass(SDL_Window* window) {
   const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", True);
   const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", True);
   if (ours.empty() || clients == None || active == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
   ::Window other = 0;
-  if (XGetWindowProperty(d, DefaultRootWindow(d), clients, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
-                         &data) == Success &&
-      data && format == 32) {
-    const auto* list = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < count && !other; ++i)
-      if (list[i] != mine && classOf(list[i]) == ours) other = list[i];
-  }
-  if (data) XFree(data);
+  for (::Window w : rootWindowList(d, clients, 4096))
+    if (w != mine && classOf(w) == ours) {
+      other = w;
+      break;
+    }
   if (!other) return false;
   // Source 1: a request from an application, which the window manager may
   // turn into a mark that the window wants attention instead.
