@@ -15,29 +15,9 @@
 // whose end the page reports through vk_save_finished(tag, ok, error). A write
 // refused at once returns 0 and leaves its reason in vk_js_save_refusal.
 // clang-format off
-EM_JS(char*, vk_js_save_get, (const char* key), {
-  const v = Module.vk.saveGet(UTF8ToString(key));
-  if (v === null) return 0;
-  const n = lengthBytesUTF8(v) + 1;
-  const p = _malloc(n);
-  stringToUTF8(v, p, n);
-  return p;
-});
-EM_JS(char*, vk_js_save_error, (), {
-  const v = Module.vk.saveError();
-  if (v === null) return 0;
-  const n = lengthBytesUTF8(v) + 1;
-  const p = _malloc(n);
-  stringToUTF8(v, p, n);
-  return p;
-});
-EM_JS(char*, vk_js_save_refusal, (), {
-  const v = Module.vk.saveRefusal();
-  const n = lengthBytesUTF8(v) + 1;
-  const p = _malloc(n);
-  stringToUTF8(v, p, n);
-  return p;
-});
+EM_JS(char*, vk_js_save_get, (const char* key), { return Module.vk.newCString(Module.vk.saveGet(UTF8ToString(key))); });
+EM_JS(char*, vk_js_save_error, (), { return Module.vk.newCString(Module.vk.saveError()); });
+EM_JS(char*, vk_js_save_refusal, (), { return Module.vk.newCString(Module.vk.saveRefusal()); });
 EM_JS(int, vk_js_save_write, (const char* entries, int tag),
       { return Module.vk.saveWrite(JSON.parse(UTF8ToString(entries)), tag) ? 1 : 0; });
 EM_JS(int, vk_js_save_has, (const char* key), { return Module.vk.saveGet(UTF8ToString(key)) !== null ? 1 : 0; });

@@ -542,6 +542,14 @@ Module.vk = (function () {
 
   vk.saveError = function () { return save.error; };
   vk.saveGet = function (key) { return save.entries.has(key) ? save.entries.get(key) : null; };
+  // A malloc'ed UTF-8 copy of `s` for the C++ side, which frees it; 0 for null.
+  vk.newCString = function (s) {
+    if (s === null || s === undefined) return 0;
+    const n = lengthBytesUTF8(s) + 1;
+    const p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+  };
   vk.saveRefusal = function () { return save.refusal; };
 
   function finished(tag, ok, error) {
