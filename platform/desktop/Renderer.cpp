@@ -24,6 +24,8 @@ constexpr int kMaxRaster = 4096;
 constexpr uint64_t kKeepDraws = 30;
 // Marks, for one draw, the pictures used above the layer.
 constexpr uint64_t kAbove = 1ull << 63;
+// A picture that moved within this many draws is taken to be moving still.
+constexpr uint64_t kSettleDraws = 4;
 // More changed rectangles than this are redrawn as their bounding box.
 constexpr size_t kMaxDamage = 8;
 
@@ -114,7 +116,13 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   // new view at full black, nothing in common with the last draw but the
   // black bars): what is under the fading colour will stay, so it goes into
   // the layer at once rather than being drawn directly first.
+  noteMoves(same);
   size_t keep = same;
+  // A piece that moved in the last few draws is still on its way, though it
+  // may land on the same pixels twice (a slow slide): the layer stops below
+  // it, or the next draw would build the layer again from the bottom.
+  for (size_t i = layerOps_; i < keep; ++i)
+    if (movedLately(ops_[i].id)) keep = i;
   if (same <= 1 && !last_.empty() && same + 1 < ops_.size()) {
     const Op &top = ops_.back(), &was = last_.back();
     if (top.kind == Op::Fill && was.kind == Op::Fill && top.rect == was.rect &&
@@ -140,6 +148,14 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
   }
   Canvas layer = canvasOf(layer_);
   if (grow) {
+    // Large pictures kept on disk are let go before the layer is made and
+    // built, those drawn above it too (mapped again from the page cache when
+    // drawn), so that building it holds the layer and one large picture.
+    if (disk_)
+      for (auto& [key, c] : rasters_)
+        if (!c.diskKey.empty() && c.resident() &&
+            static_cast<long long>(c.bitmap.width) * c.bitmap.height * 4 >= screen_.area())
+          c.bitmap.dropPixels();
     if (layer_.width != outW_ || layer_.height != outH_) {
       layer_.width = outW_;
       layer_.height = outH_;
@@ -147,11 +163,7 @@ std::vector<IRect> SceneRenderer::draw(const Scene& scene, Canvas target, bool f
       layer = canvasOf(layer_);
     }
     const size_t first = firstShown(layerOps_, keep, layer.bounds());
-    // Those still resident from the draw before (the vignette when the title
-    // gives way to a room) go first too, so that the peak is one picture.
-    if (disk_)
-      for (size_t i = first; i < keep; ++i)
-        if (ops_[i].source) release(*ops_[i].source);
+    if (layerOps_ == 0) ++layerBuilds_;
     for (size_t i = first; i < keep; ++i) {
       runUnhidden(layer, i, keep, layer.bounds());
       if (disk_ && ops_[i].source) release(*ops_[i].source);
@@ -219,13 +231,32 @@ std::vector<IRect> SceneRenderer::damage(bool all, size_t head) {
   return rects;
 }
 
+void SceneRenderer::noteMoves(size_t from) {
+  for (size_t i = from; i < ops_.size(); ++i) {
+    const Op& op = ops_[i];
+    if (op.id == 0) continue;
+    bool same = false, seen = false;
+    for (const Op& o : last_) {
+      same = same || o == op;
+      seen = seen || o.id == op.id;
+    }
+    if (seen && !same) movedAt_[op.id] = drawCount_;
+  }
+}
+
+bool SceneRenderer::movedLately(uint64_t id) const {
+  auto it = id ? movedAt_.find(id) : movedAt_.end();
+  return it != movedAt_.end() && drawCount_ - it->second <= kSettleDraws;
+}
+
 size_t SceneRenderer::stillBelow(size_t from) const {
-  // Still-looking: the same as an operation of the last draw, or a picture
-  // the last draw did not have (not one moving or fading).
+  // Still-looking: the same as an operation of the last draw and not moved
+  // lately, or a picture the last draw did not have (not one moving or
+  // fading).
   auto still = [&](const Op& op) {
     bool seen = false;
     for (const Op& o : last_) {
-      if (o == op) return true;
+      if (o == op) return !movedLately(op.id);
       seen = seen || (op.id != 0 && o.id == op.id);
     }
     return op.id != 0 && !seen;
@@ -543,6 +574,7 @@ void SceneRenderer::drawLabel(const Object& o, const Affine& m) {
 void SceneRenderer::evict() {
   auto stale = [this](const auto& entry) { return drawCount_ - entry.second.lastUsed > kKeepDraws; };
   std::erase_if(rasters_, stale);
+  std::erase_if(movedAt_, [this](const auto& m) { return drawCount_ - m.second > kSettleDraws; });
   std::erase_if(texts_, stale);
 }
 

@@ -58,6 +58,8 @@ class SceneRenderer {
   size_t cachedTextures() const { return rasters_.size() + texts_.size(); }
   // Pictures rasterized so far (not read from the disk cache).
   size_t rasterized() const { return rasterized_; }
+  // Times the layer was built from the bottom.
+  size_t layerBuilds() const { return layerBuilds_; }
 
  private:
   // A picture at one size. One kept on disk holds its pixels only while an
@@ -119,6 +121,10 @@ class SceneRenderer {
   // with it. The end of ops_[from, …) that goes into the layer, as long as
   // every piece up to it looks still.
   size_t stillBelow(size_t from) const;
+  // Remembers the pictures of ops_[from, …) that the last draw had elsewhere
+  // (moving); movedLately: one of them, within the last few draws.
+  void noteMoves(size_t from);
+  bool movedLately(uint64_t id) const;
   // The pixels of `c`, from disk or made again; false if there are none.
   bool resident(Cached& c);
   std::vector<IRect> damage(bool all, size_t head);
@@ -130,7 +136,7 @@ class SceneRenderer {
   Letterbox letterbox_;
   int outW_ = 0, outH_ = 0;
   uint64_t drawCount_ = 0, nextId_ = 1;
-  size_t rasterized_ = 0;
+  size_t rasterized_ = 0, layerBuilds_ = 0;
   // The output, the design area in it, and the clip of what is being drawn.
   IRect screen_, design_, clip_;
   Mark mark_;
@@ -139,6 +145,7 @@ class SceneRenderer {
   // The layer under the changing operations: last_[0, layerOps_) drawn.
   Bitmap layer_;
   size_t layerOps_ = 0;
+  std::map<uint64_t, uint64_t> movedAt_;  // picture id -> the draw it last moved in
 
   RasterCache* disk_;
   std::map<std::string, Svg> svgs_;

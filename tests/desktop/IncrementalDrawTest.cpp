@@ -81,5 +81,32 @@ TEST(IncrementalDraw, EveryFrameOfTheGameEqualsAFreshDraw) {
   EXPECT_GT(compared, 400 + 2400 / kEvery);
 }
 
+// The title's pieces slide in slowly, some landing on the same pixels two
+// draws running: the layer under them is built once, not again each time
+// one of them moves on.
+TEST(IncrementalDraw, TheTitlesSlideBuildsTheLayerOnce) {
+  FontChoice font;
+  std::string error;
+  ASSERT_TRUE(findJapaneseFont(font, error)) << error;
+  FontCache fonts(font);
+  constexpr int kW = 540, kH = 960;
+  const std::string cacheDir = ::testing::TempDir() + "/title-rasters";
+  std::filesystem::remove_all(cacheDir);
+  RasterCache disk(cacheDir);
+  SceneRenderer renderer(assetDir(), fonts, &disk);
+  std::vector<uint32_t> window(kW * kH, 0);
+  GameHarness game;
+  int frames = 0;
+  game.session().runFrame = [&](double dt) {
+    game.engine().frame(dt);
+    renderer.draw(game.engine().scene(), Canvas{window.data(), kW, kH, kW});
+    ++frames;
+  };
+  game.run("wait 3");
+  game.session().runFrame = nullptr;
+  EXPECT_GT(frames, 100);
+  EXPECT_LE(renderer.layerBuilds(), 3u);
+}
+
 }  // namespace
 }  // namespace vk::test
