@@ -102,7 +102,9 @@ int runDesktopGame(const Options& opt, SessionOptions so, const std::string& ass
   d.iconSvg = kVornickIconSvg;
   // Rasters of the art are kept between runs, so that a second start draws
   // its first frame without rasterizing anything.
-  if (const std::string cache = eng::desktop::RasterCache::defaultDir("vornick"); !cache.empty())
+  std::string noHome;
+  if (const std::string cache = eng::desktop::RasterCache::defaultDir("vornick", eng::homeFolder(noHome));
+      !cache.empty())
     d.cacheDir = cache + "/rasters";
   // VORNICK_KEEP_OPEN=1: after a script, the player goes on.
   if (const char* keep = std::getenv("VORNICK_KEEP_OPEN")) d.exitAfterScript = std::string(keep) != "1";

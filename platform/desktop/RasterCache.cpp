@@ -94,11 +94,10 @@ std::string readText(const std::string& path) {
 
 RasterCache::RasterCache(std::string dir, uint64_t budget) : dir_(std::move(dir)), budget_(budget) {}
 
-std::string RasterCache::defaultDir(const std::string& app) {
+std::string RasterCache::defaultDir(const std::string& app, const std::string& home) {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg && *xdg == '/') return std::string(xdg) + "/" + app;
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.cache/" + app;
+  if (!home.empty()) return home + "/.cache/" + app;
   return "";
 }
 

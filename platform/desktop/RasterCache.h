@@ -32,8 +32,8 @@ class RasterCache {
   RasterCache(const RasterCache&) = delete;
   RasterCache& operator=(const RasterCache&) = delete;
 
-  // $XDG_CACHE_HOME/APP, else ~/.cache/APP; empty when neither is known.
-  static std::string defaultDir(const std::string& app);
+  // $XDG_CACHE_HOME/APP, else HOME/.cache/APP; empty when neither is known.
+  static std::string defaultDir(const std::string& app, const std::string& home);
 
   // A key for a picture made from these source bytes (an SVG file's content,
   // or a description of a shape).
