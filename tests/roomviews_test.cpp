@@ -5,6 +5,7 @@
 // shown flag, so it shows exactly when that picture does, whether a tap or
 // Continue showed it.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,47 @@ TEST(RoomViews, CopiesShowWithTheirCloseUpPicturesInTheirRoomView) {
       GameHarness g;
       g.continueWith(c.hiddenBy);
       EXPECT_FALSE(g.visible(c.picture)) << "continued, picked up";
+    }
+  }
+}
+
+// A close-up's pictures and their room-view copies are one drawing seen at two
+// sizes: each copy has its original's picture and tint, and every copy of one
+// close-up is its original scaled by the same factor about the same point, so
+// that the parts keep their sizes and places relative to one another.
+TEST(RoomViews, CopiesOfACloseUpAreItsPicturesAtOneScale) {
+  const std::vector<std::vector<std::pair<const char*, const char*>>> closeUps = {
+      // The pipe: its joint and hatch, the opened hatch, the handle in it, the cover on the floor.
+      {{"Room2_Panel3_Pipe_picture", "Room2_Panel3_Pipe_small"},
+       {"Room2_Panel3_Pipe_Open2", "Room2_Panel3_Pipe_Open2_small"},
+       {"Item_totte", "Item_totte_small"},
+       {"SpanaHazureIMG", "SpanaHazureIMG_small"}},
+      // The iron door in the wall, shut and opened.
+      {{"Room1_Panel_1_IronDoor", "Room1_Panel_1_Hole_small"},
+       {"Room1_Panel_1_HoleIron_large", "Room1_Panel_1_HoleIron_large_copy"},
+       {"Room1_Panel_1_HoleIron_large", "Room1_Panel_1_HoleKey_open_view"}},
+  };
+  GameHarness g;
+  auto& scene = g.engine().scene();
+  for (const auto& pairs : closeUps) {
+    const eng::Object* original0 = scene.get(pairs[0].first);
+    const eng::Object* copy0 = scene.get(pairs[0].second);
+    ASSERT_TRUE(original0 && copy0) << pairs[0].first;
+    const float k = copy0->size.x / original0->size.x;
+    const eng::Vec2 o0 = original0->worldTransform().apply({0, 0}), c0 = copy0->worldTransform().apply({0, 0});
+    for (const auto& [originalName, copyName] : pairs) {
+      SCOPED_TRACE(copyName);
+      const eng::Object* original = scene.get(originalName);
+      const eng::Object* copy = scene.get(copyName);
+      ASSERT_TRUE(original && copy && original->image && copy->image);
+      EXPECT_EQ(copy->image->svg, original->image->svg);
+      EXPECT_FALSE(copy->image->svg.empty());
+      EXPECT_EQ(copy->image->tint, original->image->tint);
+      EXPECT_NEAR(copy->size.x, k * original->size.x, 0.5);
+      EXPECT_NEAR(copy->size.y, k * original->size.y, 0.5);
+      const eng::Vec2 o = original->worldTransform().apply({0, 0}), c = copy->worldTransform().apply({0, 0});
+      EXPECT_NEAR(c.x - c0.x, k * (o.x - o0.x), 1);
+      EXPECT_NEAR(c.y - c0.y, k * (o.y - o0.y), 1);
     }
   }
 }
