@@ -318,9 +318,13 @@ var Module = (function () {
     if (!db) return;
     const todo = made.slice();
     const put = function (id, blob) {
-      const tx = db.transaction('rasters', 'readwrite');
-      tx.objectStore('rasters').put(blob, id);
-      return whenDone(tx);
+      try {
+        const tx = db.transaction('rasters', 'readwrite');
+        tx.objectStore('rasters').put(blob, id);
+        return whenDone(tx);
+      } catch (e) {
+        return Promise.reject(e);
+      }
     };
     const next = function () {
       const m = todo.shift();
@@ -334,15 +338,22 @@ var Module = (function () {
       }, 'image/webp', 1);
     };
     whenIdle(function () {
-      const tx = db.transaction('rasters', 'readwrite');
-      const store = tx.objectStore('rasters');
-      const keys = store.getAllKeys();
-      keys.onsuccess = function () {
-        keys.result.forEach(function (k) { if (ids.indexOf(k) < 0) store.delete(k); });
-      };
-      whenDone(tx).catch(function () {}).then(function () {
-        if (todo.length) webpIsLossless().then(function (ok) { if (ok) whenIdle(next); });
-      });
+      let forgotten;
+      try {
+        const tx = db.transaction('rasters', 'readwrite');
+        const store = tx.objectStore('rasters');
+        const keys = store.getAllKeys();
+        keys.onsuccess = function () {
+          keys.result.forEach(function (k) { if (ids.indexOf(k) < 0) store.delete(k); });
+        };
+        forgotten = whenDone(tx);
+      } catch (e) {
+        forgotten = Promise.reject(e);
+      }
+      forgotten.catch(function (e) { console.warn('vornick: old rasters not deleted: ' + (e && e.message || e)); })
+        .then(function () {
+          if (todo.length) webpIsLossless().then(function (ok) { if (ok) whenIdle(next); });
+        });
     });
   }
 
