@@ -405,6 +405,9 @@ var Module = (function () {
           lacking.push(p);
           made.push({ plan: p, id: id });
         });
+        // Those not taken are let go at once (a full-screen one is 12 MB).
+        kept.images.forEach(function (image) { if (!Module.vk.holdsRaster(image)) image.close(); });
+        kept.images = null;
         const paths = lacking.map(function (p) { return p[0]; })
           .filter(function (p, i, a) { return a.indexOf(p) === i; });
         return Module.vk.loadPictures(paths).then(function (f) {

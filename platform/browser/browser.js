@@ -99,6 +99,10 @@ Module.vk = (function () {
     rasters.set(keyOf(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]), { canvas: image, used: frame });
     return true;
   };
+  vk.holdsRaster = function (image) {
+    for (const e of rasters.values()) if (e.canvas === image) return true;
+    return false;
+  };
   // The canvas a planned raster was made in this visit, if it is still kept.
   vk.rasterCanvas = function (p) {
     const e = rasters.get(keyOf(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]));
