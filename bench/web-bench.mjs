@@ -117,8 +117,8 @@ async function slowPhone(browser, url) {
     await page.reload();
     cached.push(await firstFrame());
     // The page's marks on the way: the tab's lock, the game's code run, the
-    // save read, the runtime started, the scene loaded, the first screen's
-    // pictures decoded, the first frame.
+    // save read, the runtime started, the scene loaded, the first frame
+    // planned with the pictures it still lacked decoded, the first frame.
     const marks = await page.evaluate(() => performance.getEntriesByType('mark')
       .filter((m) => m.name.startsWith('vornick-')).map((m) => [m.name.slice(8), m.startTime]));
     for (const [name, at] of marks) (steps[name] = steps[name] || []).push(at);

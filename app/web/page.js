@@ -398,7 +398,9 @@ var Module = (function () {
         const lacking = [];
         plan.forEach(function (p) {
           const id = Module.vk.rasterId(p);
-          if (id === null || ids.indexOf(id) >= 0) return lacking.push(p);
+          if (id === null) return lacking.push(p);
+          // The same raster drawn twice is taken or made once.
+          if (ids.indexOf(id) >= 0) return;
           ids.push(id);
           const image = kept.images.get(id);
           if (image && Module.vk.adoptRaster(p, image)) return;
