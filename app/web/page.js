@@ -389,9 +389,16 @@ var Module = (function () {
     if (failed) return;
     performance.mark('vornick-scene-loaded');
     let ids = [], made = [], kept = null;
-    Promise.all([fontReady.catch(function () { throw new Error('font'); }), keptRasters])
+    // A database that does not answer (or is very slow to) does not hold the
+    // start up: after half a second the game starts without kept rasters.
+    const keptOrNone = Promise.race([keptRasters, new Promise(function (resolve) {
+      setTimeout(function () { resolve({ db: null, images: new Map() }); }, 500);
+    })]);
+    Promise.all([fontReady.catch(function () { throw new Error('font'); }), keptOrNone])
       .then(function (r) {
         kept = r[1];
+        // Kept rasters that came too late are let go.
+        keptRasters.then(function (k) { if (k !== kept && k.images) k.images.forEach(function (i) { i.close(); }); });
         Module.vk.attachCanvas(canvas, FONT_FAMILY);
         resize();
         const plan = Module.vk.planFrame(function () { Module._vk_draw(); });

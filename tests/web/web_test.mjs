@@ -386,6 +386,23 @@ test('the first frame\'s rasters kept from the last visit are used, and made afr
   }
 });
 
+test('a database of kept rasters that never answers does not hold the start up', async () => {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    const open = IDBFactory.prototype.open;
+    IDBFactory.prototype.open = function (name, ...rest) {
+      // A request that never succeeds nor fails.
+      return name.startsWith('vornick-rasters:') ? {} : open.call(this, name, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.vornick && window.vornick.firstRasters() !== null, null, { timeout: 10000 });
+  assert.equal((await page.evaluate(() => window.vornick.firstRasters())).kept, 0);
+  assert.ok(await visible(page, 'ButtonStart'));
+  await context.close();
+});
+
 // A page whose localStorage holds `legacy` under the old save's name when it
 // first opens, as a build before IndexedDB left it.
 async function openWithLegacySave(legacy) {
