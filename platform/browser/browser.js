@@ -109,7 +109,7 @@ Module.vk = (function () {
     return e && e.canvas instanceof HTMLCanvasElement ? e.canvas : null;
   };
 
-  // 53 bits of a string hash of `bytes` (two 32-bit multiplicative hashes).
+  // A 53-bit hash of `bytes` (two 32-bit multiplicative hashes), in base 36.
   function hash(bytes) {
     let h1 = 0xdeadbeef ^ bytes.length, h2 = 0x41c6ce57 ^ bytes.length;
     for (let i = 0; i < bytes.length; ++i) {
@@ -168,15 +168,17 @@ Module.vk = (function () {
     return 'rgb(' + c(r) + ',' + c(g) + ',' + c(b) + ')';
   }
 
-  // The part pw×ph at (px, py) of the picture fitted into w×h at its own
-  // aspect, centred, times the tint's colour (white leaves it as drawn), as
-  // the desktop rasteriser does. The part is all of it unless the picture
-  // reaches far past the canvas.
+  // What a raster is cached under: the picture, its size, its part and its tint.
   function keyOf(path, w, h, r, g, b, px, py, pw, ph) {
     const white = r >= 1 && g >= 1 && b >= 1;
     const part = pw === undefined ? '' : '|' + px + ',' + py + ',' + pw + ',' + ph;
     return path + '|' + w + '|' + h + part + (white ? '' : '|' + css(r, g, b));
   }
+
+  // The part pw×ph at (px, py) of the picture fitted into w×h at its own
+  // aspect, centred, times the tint's colour (white leaves it as drawn), as
+  // the desktop rasteriser does. The part is all of it unless the picture
+  // reaches far past the canvas.
   function raster(path, w, h, r, g, b, px, py, pw, ph) {
     const white = r >= 1 && g >= 1 && b >= 1;
     const key = keyOf(path, w, h, r, g, b, px, py, pw, ph);
