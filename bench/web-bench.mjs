@@ -25,6 +25,19 @@ const median = (xs) => {
 };
 const pct = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
+// The moment of the page's first frame, asked over CDP with Runtime.evaluate
+// and no more: Playwright's waitForFunction puts a script of its own into
+// the page first, about 35 ms of a 4x-slowed page thread in the middle of
+// the load, which a player's phone never runs.
+async function firstFrameOf(cdp, timeout = 30000) {
+  for (const until = Date.now() + timeout; Date.now() < until; await new Promise((r) => setTimeout(r, 20))) {
+    const r = await cdp.send('Runtime.evaluate', { expression: 'window.vornick ? window.vornick.firstFrame : null',
+                                                   awaitPromise: true, returnByValue: true }).catch(() => null);
+    if (r && r.result && typeof r.result.value === 'number') return r.result.value;
+  }
+  throw new Error('no first frame in ' + timeout + ' ms');
+}
+
 const rows = [];
 function row(what, value, budget, met) {
   rows.push([what, value, budget || '', budget ? (met ? 'met' : 'NOT met') : '']);
@@ -57,8 +70,7 @@ async function slowPhone(browser, url) {
   });
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-  const firstFrame = () => page.waitForFunction(() => window.vornick && window.vornick.firstFrame, null,
-                                                { timeout: 30000 }).then(() => page.evaluate(() => window.vornick.firstFrame));
+  const firstFrame = () => firstFrameOf(cdp);
   const tasks = (from, to) => page.evaluate(([a, b]) => window.__longTasks.filter((t) => t.start >= a && t.start < b), [from, to]);
   const tap = async (name) => {
     const at = await page.evaluate((n) => window.vornick.centreOf(n), name);
@@ -105,8 +117,8 @@ async function slowPhone(browser, url) {
     await page.reload();
     cached.push(await firstFrame());
     // The page's marks on the way: the tab's lock, the game's code run, the
-    // save read, the runtime started, the scene loaded, the first screen's
-    // pictures decoded, the first frame.
+    // save read, the runtime started, the scene loaded, the first frame
+    // planned with the pictures it still lacked decoded, the first frame.
     const marks = await page.evaluate(() => performance.getEntriesByType('mark')
       .filter((m) => m.name.startsWith('vornick-')).map((m) => [m.name.slice(8), m.startTime]));
     for (const [name, at] of marks) (steps[name] = steps[name] || []).push(at);
@@ -154,8 +166,8 @@ const browser = await launch();
 try {
   const context = await browser.newContext(PHONE);
   const page = await context.newPage();
-  const ready = () => page.waitForFunction(() => window.vornick && window.vornick.firstFrame, null, { timeout: 20000 })
-    .then(() => page.evaluate(() => window.vornick.firstFrame));
+  const pageCdp = await context.newCDPSession(page);
+  const ready = () => firstFrameOf(pageCdp, 20000);
   await page.goto(server.url);
   await ready();
   // The service worker has the files from now on.
@@ -193,7 +205,7 @@ try {
   const idle = await page.evaluate(() => window.vornick.tickTimes());
   row('game steps in 3 s on a still screen', String(idle.length), '0', idle.length === 0);
 
-  const cdp = await context.newCDPSession(page);
+  const cdp = pageCdp;
   await cdp.send('Performance.enable');
   const metrics = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
   const wasm = (await page.evaluate(() => window.vornick.memory())).wasm;

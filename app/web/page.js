@@ -17,6 +17,9 @@ var Module = (function () {
 
   let failed = false;
   let started = false;
+  // How many of the first frame's rasters were kept from the last visit and
+  // how many made (for the tests).
+  let firstRasters = null;
   let resolveFirstFrame;
   const firstFrame = new Promise(function (resolve) { resolveFirstFrame = resolve; });
 
@@ -232,13 +235,10 @@ var Module = (function () {
     whenIdle(function more() { if (Module._vk_prepare_sound()) whenIdle(more); });
   }
 
-  // The rasters of the first frame's pictures, made one per task (a
-  // message to the page itself is a task of its own, with no timer's delay),
-  // so that the first frame only puts them on the canvas.
-  function firstRasters() {
-    Module.vk.attachCanvas(canvas, FONT_FAMILY);
-    resize();
-    const plan = Module.vk.planFrame(function () { Module._vk_draw(); });
+  // The rasters the first frame lacks, made one per task (a message to the
+  // page itself is a task of its own, with no timer's delay), so that the
+  // first frame only puts them on the canvas.
+  function makeRasters(plan) {
     return new Promise(function (resolve) {
       const channel = new MessageChannel();
       let i = 0;
@@ -248,6 +248,112 @@ var Module = (function () {
         else resolve();
       };
       channel.port2.postMessage(0);
+    });
+  }
+
+  // ---- The first frame's rasters, kept from the last visit ----
+  //
+  // Rasterising the title's full-screen pictures is most of the first
+  // frame's cost on a slow phone, so the page keeps the first frame's
+  // rasters (lossless WebP in an IndexedDB database of the site's own) and
+  // decodes them off the page's thread while the game's code loads. A kept
+  // raster is used only for the same picture bytes, size, tint, rasterising
+  // code and browser (`vk.rasterId`); any other is made afresh, and those
+  // kept for anything else are deleted.
+
+  const RASTERS = 'vornick-rasters:' + location.pathname.replace(/[^/]*$/, '');
+  function whenDone(tx) {
+    return new Promise(function (resolve, reject) {
+      tx.oncomplete = function () { resolve(); };
+      tx.onabort = tx.onerror = function () { reject(tx.error); };
+    });
+  }
+  const keptRasters = new Promise(function (resolve, reject) {
+    if (!window.indexedDB || !window.createImageBitmap) return reject(new Error('no IndexedDB or ImageBitmap'));
+    const r = indexedDB.open(RASTERS, 1);
+    r.onupgradeneeded = function () { r.result.createObjectStore('rasters'); };
+    r.onsuccess = function () { resolve(r.result); };
+    r.onerror = function () { reject(r.error); };
+    r.onblocked = function () { reject(new Error('blocked')); };
+  }).then(function (db) {
+    const store = db.transaction('rasters', 'readonly').objectStore('rasters');
+    const keys = store.getAllKeys(), blobs = store.getAll();
+    return whenDone(store.transaction).then(function () {
+      return Promise.all(blobs.result.map(function (b) { return createImageBitmap(b).catch(function () { return null; }); }));
+    }).then(function (images) {
+      const byId = new Map();
+      keys.result.forEach(function (k, i) { if (images[i]) byId.set(k, images[i]); });
+      return { db: db, images: byId };
+    });
+  }).catch(function (e) {
+    console.warn('vornick: no kept rasters: ' + (e && e.message || e));
+    return { db: null, images: new Map() };
+  });
+
+  // Whether this browser's lossless WebP gives back the very pixels (it is
+  // the format the rasters are kept in): a small noisy canvas there and back.
+  function webpIsLossless() {
+    const c = document.createElement('canvas');
+    c.width = c.height = 8;
+    const x = c.getContext('2d', { willReadFrequently: true });
+    const img = x.createImageData(8, 8);
+    for (let i = 0; i < img.data.length; ++i) img.data[i] = (i * 97 + 31) & 255;
+    for (let i = 3; i < img.data.length; i += 4) img.data[i] = 255;
+    x.putImageData(img, 0, 0);
+    const want = x.getImageData(0, 0, 8, 8).data;
+    return new Promise(function (resolve) { c.toBlob(resolve, 'image/webp', 1); }).then(function (blob) {
+      if (!blob || blob.type !== 'image/webp') return false;
+      return createImageBitmap(blob).then(function (b) {
+        x.clearRect(0, 0, 8, 8);
+        x.drawImage(b, 0, 0);
+        const got = x.getImageData(0, 0, 8, 8).data;
+        return got.every(function (v, i) { return v === want[i]; });
+      });
+    }).catch(function () { return false; });
+  }
+
+  // After the first frame, one per idle moment: the rasters it made are
+  // kept, and those kept for another first frame are deleted.
+  function keepRasters(db, ids, made) {
+    if (!db) return;
+    const todo = made.slice();
+    const put = function (id, blob) {
+      try {
+        const tx = db.transaction('rasters', 'readwrite');
+        tx.objectStore('rasters').put(blob, id);
+        return whenDone(tx);
+      } catch (e) {
+        return Promise.reject(e);
+      }
+    };
+    const next = function () {
+      const m = todo.shift();
+      if (!m) return;
+      const c = Module.vk.rasterCanvas(m.plan);
+      if (!c) return whenIdle(next);
+      c.toBlob(function (blob) {
+        (blob && blob.type === 'image/webp' ? put(m.id, blob) : Promise.resolve())
+          .catch(function (e) { console.warn('vornick: a raster was not kept: ' + (e && e.message || e)); })
+          .then(function () { whenIdle(next); });
+      }, 'image/webp', 1);
+    };
+    whenIdle(function () {
+      let forgotten;
+      try {
+        const tx = db.transaction('rasters', 'readwrite');
+        const store = tx.objectStore('rasters');
+        const keys = store.getAllKeys();
+        keys.onsuccess = function () {
+          keys.result.forEach(function (k) { if (ids.indexOf(k) < 0) store.delete(k); });
+        };
+        forgotten = whenDone(tx);
+      } catch (e) {
+        forgotten = Promise.reject(e);
+      }
+      forgotten.catch(function (e) { console.warn('vornick: old rasters not deleted: ' + (e && e.message || e)); })
+        .then(function () {
+          if (todo.length) webpIsLossless().then(function (ok) { if (ok) whenIdle(next); });
+        });
     });
   }
 
@@ -275,26 +381,66 @@ var Module = (function () {
     });
   }
 
-  // The scene is loaded: wait for the font and the first frame's pictures,
-  // start, then decode the other pictures.
+  // The scene is loaded: wait for the font and the rasters kept from the last
+  // visit, plan the first frame, decode the pictures and make the rasters it
+  // still lacks, start, then keep what was made and decode the other
+  // pictures.
   function ready(first, all) {
     if (failed) return;
     performance.mark('vornick-scene-loaded');
-    Promise.all([fontReady.catch(function () { throw new Error('font'); }), Module.vk.loadPictures(first)])
+    let ids = [], made = [], kept = null;
+    // A database that does not answer (or is very slow to) does not hold the
+    // start up: after half a second the game starts without kept rasters.
+    const keptOrNone = Promise.race([keptRasters, new Promise(function (resolve) {
+      setTimeout(function () { resolve({ db: null, images: new Map() }); }, 500);
+    })]);
+    Promise.all([fontReady.catch(function () { throw new Error('font'); }), keptOrNone])
       .then(function (r) {
-        performance.mark('vornick-pictures-decoded');
-        if (r[1].length) return fatal('pictures', r[1].join('\n'));
-        Module.vk.onPictureArrived(function () {
-          Module._vk_redraw();
-          wake();
+        kept = r[1];
+        // Kept rasters that came too late are let go.
+        keptRasters.then(function (k) { if (k !== kept && k.images) k.images.forEach(function (i) { i.close(); }); });
+        Module.vk.attachCanvas(canvas, FONT_FAMILY);
+        resize();
+        const plan = Module.vk.planFrame(function () { Module._vk_draw(); });
+        const lacking = [];
+        plan.forEach(function (p) {
+          const id = Module.vk.rasterId(p);
+          if (id === null) return lacking.push(p);
+          // The same raster drawn twice is taken or made once.
+          if (ids.indexOf(id) >= 0) return;
+          ids.push(id);
+          const image = kept.images.get(id);
+          if (image && Module.vk.adoptRaster(p, image)) return;
+          lacking.push(p);
+          made.push({ plan: p, id: id });
         });
-        return firstRasters();
+        // Those not taken are let go at once (a full-screen one is 12 MB).
+        kept.images.forEach(function (image) { if (!Module.vk.holdsRaster(image)) image.close(); });
+        kept.images = null;
+        const paths = lacking.map(function (p) { return p[0]; })
+          .filter(function (p, i, a) { return a.indexOf(p) === i; });
+        return Module.vk.loadPictures(paths).then(function (f) {
+          performance.mark('vornick-pictures-decoded');
+          if (f.length) {
+            fatal('pictures', f.join('\n'));
+            return null;
+          }
+          Module.vk.onPictureArrived(function () {
+            Module._vk_redraw();
+            wake();
+          });
+          return makeRasters(lacking);
+        });
       })
       .then(function () {
         if (failed) return;
+        firstRasters = { kept: ids.length - made.length, made: made.length };
         start();
-        // A broken picture met later is drawn as nothing, as on the desktop.
-        return loadInTurn(all).then(function (f) {
+        keepRasters(kept.db, ids, made);
+        // The first screen's pictures come first: later frames of the title
+        // may want them at other sizes. A broken picture met later is drawn
+        // as nothing, as on the desktop.
+        return loadInTurn(first.concat(all)).then(function (f) {
           if (f.length) notice('一部の画像を読み込めませんでした。\n' + f.join('\n'));
         });
       }, function (e) {
@@ -349,6 +495,7 @@ var Module = (function () {
         design: box(s.design)
       };
     },
+    firstRasters: function () { return firstRasters; },
     gameTime: function () { return Module._vk_game_time(); },
     audio: function () { return Module.vk.audioState(); },
     tickTimes: function () { return tickTimes.splice(0); },

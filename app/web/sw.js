@@ -13,6 +13,14 @@ const CACHE = SITE + VERSION;
 const UNSCOPED = /^vornick-[0-9a-f]{16}$/;
 
 self.addEventListener('install', function (event) {
+  // Where the browser can (static routing), it answers this build's files,
+  // the page included, from this build's cache itself, without starting
+  // this worker's script; what is not there comes from the network, and an
+  // address with a query is left to the handler below.
+  if (event.addRoutes && self.URLPattern) {
+    event.addRoutes([{ condition: { urlPattern: new URLPattern({ search: '' }) }, source: { cacheName: CACHE } }])
+      .catch(function (e) { console.warn('vornick: no routes: ' + e); });
+  }
   event.waitUntil(caches.open(CACHE).then(function (cache) {
     // Revalidated against the server, so that a new build never caches an
     // older file from the HTTP cache.

@@ -76,6 +76,51 @@ Module.vk = (function () {
   };
   vk.makeRaster = function (p) { raster(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]); };
 
+  // A planned raster's identity across visits: what it is (its key), the
+  // bytes of its picture and the code and browser that rasterise it, so that
+  // the page uses a raster it kept from the last visit only while all of
+  // them are unchanged. Null when the picture is not in the package.
+  let maker = null;
+  vk.rasterId = function (p) {
+    let bytes;
+    try {
+      bytes = FS.readFile('/Assets/' + p[0]);
+    } catch (e) {
+      return null;
+    }
+    if (maker === null) maker = hash(new TextEncoder().encode(String(raster) + navigator.userAgent));
+    return keyOf(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]) + '|' + hash(bytes) + '|' + maker;
+  };
+  // A kept raster (an ImageBitmap) stands in for making the planned one;
+  // false when its size is not the planned one's.
+  vk.adoptRaster = function (p, image) {
+    const w = p[8] === undefined ? p[1] : p[8], h = p[9] === undefined ? p[2] : p[9];
+    if (image.width !== w || image.height !== h) return false;
+    rasters.set(keyOf(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]), { canvas: image, used: frame });
+    return true;
+  };
+  vk.holdsRaster = function (image) {
+    for (const e of rasters.values()) if (e.canvas === image) return true;
+    return false;
+  };
+  // The canvas a planned raster was made in this visit, if it is still kept.
+  vk.rasterCanvas = function (p) {
+    const e = rasters.get(keyOf(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]));
+    return e && e.canvas instanceof HTMLCanvasElement ? e.canvas : null;
+  };
+
+  // A 53-bit hash of `bytes` (two 32-bit multiplicative hashes), in base 36.
+  function hash(bytes) {
+    let h1 = 0xdeadbeef ^ bytes.length, h2 = 0x41c6ce57 ^ bytes.length;
+    for (let i = 0; i < bytes.length; ++i) {
+      h1 = Math.imul(h1 ^ bytes[i], 2654435761);
+      h2 = Math.imul(h2 ^ bytes[i], 1597334677);
+    }
+    h1 = Math.imul(h1 ^ (h1 >>> 16), 2246822507) ^ Math.imul(h2 ^ (h2 >>> 13), 3266489909);
+    h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
+    return (4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(36);
+  }
+
   vk.beginFrame = function (w, h, cx, cy, cw, ch) {
     // Planning leaves the canvas alone: sized now, it would be painted and
     // handed to the compositor blank, a frame's worth of work for nothing.
@@ -123,14 +168,20 @@ Module.vk = (function () {
     return 'rgb(' + c(r) + ',' + c(g) + ',' + c(b) + ')';
   }
 
+  // What a raster is cached under: the picture, its size, its part and its tint.
+  function keyOf(path, w, h, r, g, b, px, py, pw, ph) {
+    const white = r >= 1 && g >= 1 && b >= 1;
+    const part = pw === undefined ? '' : '|' + px + ',' + py + ',' + pw + ',' + ph;
+    return path + '|' + w + '|' + h + part + (white ? '' : '|' + css(r, g, b));
+  }
+
   // The part pw×ph at (px, py) of the picture fitted into w×h at its own
   // aspect, centred, times the tint's colour (white leaves it as drawn), as
   // the desktop rasteriser does. The part is all of it unless the picture
   // reaches far past the canvas.
   function raster(path, w, h, r, g, b, px, py, pw, ph) {
     const white = r >= 1 && g >= 1 && b >= 1;
-    const part = pw === undefined ? '' : '|' + px + ',' + py + ',' + pw + ',' + ph;
-    const key = path + '|' + w + '|' + h + part + (white ? '' : '|' + css(r, g, b));
+    const key = keyOf(path, w, h, r, g, b, px, py, pw, ph);
     let entry = rasters.get(key);
     if (!entry) {
       const img = pictures.get(path);

@@ -314,6 +314,95 @@ test('under any path, a second visit works with no network, a new build replaces
   }
 });
 
+test('the first frame\'s rasters kept from the last visit are used, and made afresh when a picture changes',
+     async () => {
+  // A copy of the build served without the worker, so that a picture
+  // changed on disk is what the next visit loads.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornick-web-'));
+  fs.cpSync(BUILD, dir, { recursive: true });
+  const copy = await serve(dir);
+  const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
+  const page = await context.newPage();
+  const kept = () => page.evaluate(() => new Promise((resolve, reject) => {
+    const r = indexedDB.open('vornick-rasters:' + location.pathname.replace(/[^/]*$/, ''), 1);
+    r.onupgradeneeded = () => r.result.createObjectStore('rasters');
+    r.onerror = () => reject(r.error);
+    r.onsuccess = () => {
+      const q = r.result.transaction('rasters', 'readonly').objectStore('rasters').getAllKeys();
+      q.onsuccess = () => { r.result.close(); resolve(q.result); };
+      q.onerror = () => reject(q.error);
+    };
+  }));
+  const keptAll = async (n) => {
+    for (const until = Date.now() + 15000; Date.now() < until; await page.waitForTimeout(100)) {
+      const k = await kept();
+      if (k.length === n) return k;
+    }
+    throw new Error('the rasters were not kept');
+  };
+  // The wall's colour near its light, once the title has settled.
+  const wall = async () => {
+    await page.waitForTimeout(2500);
+    return page.evaluate(() => {
+      const c = document.getElementById('game');
+      return Array.from(c.getContext('2d').getImageData(Math.round(c.width * 0.1), Math.round(c.height * 0.12), 1, 1).data);
+    });
+  };
+  try {
+    await page.goto(copy.url);
+    await started(page);
+    const first = await page.evaluate(() => window.vornick.firstRasters());
+    assert.equal(first.kept, 0);
+    assert.ok(first.made >= 2, 'the title draws its wall and its vignette');
+    const made = await wall();
+    const ids = await keptAll(first.made);
+
+    await page.reload();
+    await started(page);
+    assert.deepEqual(await page.evaluate(() => window.vornick.firstRasters()), { kept: first.made, made: 0 });
+    assert.deepEqual(await wall(), made, 'a kept raster draws as the one it was made from');
+
+    // A new build whose wall is lit green: its raster is made afresh, and
+    // the one kept for the old wall is deleted.
+    const data = path.join(dir, 'vornick.data');
+    const meta = fs.readFileSync(path.join(dir, 'vornick-data.js'), 'utf8');
+    const m = /"filename":\s*"\/Assets\/Art\/title_back\.svg",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/.exec(meta);
+    const bytes = fs.readFileSync(data);
+    const svg = bytes.subarray(Number(m[1]), Number(m[2]));
+    const at = svg.indexOf('#2a3040');
+    assert.ok(at >= 0, 'the wall\'s light is in the package');
+    svg.write('#20c040', at);
+    fs.writeFileSync(data, bytes);
+    await page.reload();
+    await started(page);
+    assert.deepEqual(await page.evaluate(() => window.vornick.firstRasters()), { kept: first.made - 1, made: 1 });
+    const green = await wall();
+    assert.ok(green[1] > made[1] + 20, `the new wall is drawn (${made} before, ${green} now)`);
+    const now = await keptAll(first.made);
+    assert.equal(now.filter((k) => !ids.includes(k)).length, 1, 'the old wall\'s raster is replaced');
+    await context.close();
+  } finally {
+    copy.stop();
+  }
+});
+
+test('a database of kept rasters that never answers does not hold the start up', async () => {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    const open = IDBFactory.prototype.open;
+    IDBFactory.prototype.open = function (name, ...rest) {
+      // A request that never succeeds nor fails.
+      return name.startsWith('vornick-rasters:') ? {} : open.call(this, name, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.vornick && window.vornick.firstRasters() !== null, null, { timeout: 10000 });
+  assert.equal((await page.evaluate(() => window.vornick.firstRasters())).kept, 0);
+  assert.ok(await visible(page, 'ButtonStart'));
+  await context.close();
+});
+
 // A page whose localStorage holds `legacy` under the old save's name when it
 // first opens, as a build before IndexedDB left it.
 async function openWithLegacySave(legacy) {
