@@ -229,7 +229,10 @@ var Module = (function () {
     // The clips are synthesised after the first frame, one at a time while
     // the page is idle, before the first tap can want one (a play before
     // then renders what is left).
-    whenIdle(function more() { if (Module._vk_prepare_sound()) whenIdle(more); });
+    whenIdle(function more() {
+      if (Module._vk_prepare_sound()) whenIdle(more);
+      else Module.vk.warmAudio();
+    });
   }
 
   // The rasters of the first frame's pictures, made one per task (a
@@ -348,6 +351,15 @@ var Module = (function () {
         touch: s.touch.map(box),
         design: box(s.design)
       };
+    },
+    // A frame that lacks costly rasters waits for them: whether one waits,
+    // their making held back, and the screen painted again whole.
+    framePending: function () { return Module.vk.framePending(); },
+    holdRasters: function (on) { Module.vk.holdRasters(on); },
+    repaintWhole: function () {
+      Module.vk.repaintWhole();
+      Module._vk_redraw();
+      wake();
     },
     gameTime: function () { return Module._vk_game_time(); },
     audio: function () { return Module.vk.audioState(); },
