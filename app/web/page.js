@@ -79,8 +79,21 @@ var Module = (function () {
   }
   // How long each step of the game took (ms), for the benchmark.
   const tickTimes = [];
+  // The first animation frames after the first frame have the browser make
+  // the canvas's buffers for the compositor (Chromium keeps three in turn),
+  // each costing a slow phone about 35 ms: made first, one per animation
+  // frame (the first frame's own, then two more), so that no frame adds the
+  // game's step and drawing to one. The game's step after them covers the
+  // time they took.
+  let priming = 3;
   function run() {
     framePending = false;
+    if (priming > 0) {
+      if (--priming < 2) Module.vk.primeCanvas();
+      framePending = true;
+      requestAnimationFrame(run);
+      return;
+    }
     const t0 = performance.now();
     const next = Module._vk_tick();
     tickTimes.push(performance.now() - t0);

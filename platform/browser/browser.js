@@ -217,6 +217,16 @@ Module.vk = (function () {
     });
   };
 
+  // The browser hands each new picture of the canvas to the compositor in a
+  // buffer of its own, and keeps a few in turn: the first frames after the
+  // first one each have one made, of the canvas's size (about 35 ms at 4× for
+  // 1170×2532, on top of the frame's own work). Painting a pixel of the
+  // frame on screen again, as it was, has one made with nothing else in its
+  // frame.
+  vk.primeCanvas = function () {
+    if (shown && !waiting) paint(shown, [0, 0, 1, 1]);
+  };
+
   // For the tests: whether a frame waits for its rasters, their making held
   // back, and the next frame painted whole.
   vk.framePending = function () { return waiting !== null; };
@@ -250,7 +260,8 @@ Module.vk = (function () {
     return [x0, y0, x1, y1];
   }
 
-  function paint(f) {
+  // Paints `f` where it differs from the frame on screen, or in `box`.
+  function paint(f, box) {
     if (canvas.width !== f.w || canvas.height !== f.h) {
       canvas.width = f.w;
       canvas.height = f.h;
@@ -261,7 +272,7 @@ Module.vk = (function () {
       op.pic = op.raster ? raster.apply(null, op.raster) : null;
       op.drawn = !op.raster || op.pic !== null;
     }
-    const d = changes(f);
+    const d = box || changes(f);
     if (d) {
       const whole = d[0] === 0 && d[1] === 0 && d[2] === f.w && d[3] === f.h;
       ctx.setTransform(1, 0, 0, 1, 0, 0);
