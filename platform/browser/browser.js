@@ -116,8 +116,11 @@ Module.vk = (function () {
     const f = recording;
     recording = null;
     // A new size is painted at once: taps are placed by the canvas's size,
-    // which must be the one the game lays its screen out for.
-    if (canvas.width !== f.w || canvas.height !== f.h || lackingPixels(f) <= INLINE_PIXELS) {
+    // which must be the one the game lays its screen out for. Once a frame
+    // waits, the next ones wait until nothing is left to make, so that the
+    // rest is not made in the frame that first paints the new screen whole.
+    const lack = lackingPixels(f);
+    if (canvas.width !== f.w || canvas.height !== f.h || (waiting ? lack === 0 : lack <= INLINE_PIXELS)) {
       waiting = null;
       paint(f);
     } else {
@@ -211,6 +214,8 @@ Module.vk = (function () {
     if (left.length) return;
     requestAnimationFrame(function () {
       if (!waiting) return;
+      // A newer frame with more to make has taken the place meanwhile.
+      if (lackingPixels(waiting) > INLINE_PIXELS) return nextTurn();
       const f = waiting;
       waiting = null;
       paint(f);
