@@ -70,9 +70,9 @@ Module.vk = (function () {
 
   // A frame is recorded while the game draws it, as a list of operations,
   // and painted after: only the part of the canvas where something changed
-  // since the frame on screen is painted again (handing a whole 1170×2532
-  // canvas to the compositor at every step of a small animation costs a slow
-  // phone most of a frame), and a frame that needs costly new rasters (a
+  // since the frame on screen is painted again (the browser rasterising a
+  // whole 1170×2532 canvas at every step of a small animation costs a slow
+  // phone about 11 ms a frame), and a frame that needs costly new rasters (a
   // room's first view, a close-up) has them made one per task first, the
   // previous frame staying on screen meanwhile.
   let recording = null; // {w, h, design, ops} while the game draws
