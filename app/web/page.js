@@ -82,8 +82,21 @@ var Module = (function () {
   }
   // How long each step of the game took (ms), for the benchmark.
   const tickTimes = [];
+  // The first animation frames after the first frame have the browser make
+  // the canvas's buffers for the compositor (Chromium keeps three in turn),
+  // each costing a slow phone about 35 ms: made first, one per animation
+  // frame (the first frame's own, then two more), so that no frame adds the
+  // game's step and drawing to one. The game's step after them covers the
+  // time they took.
+  let priming = 3;
   function run() {
     framePending = false;
+    if (priming > 0) {
+      if (--priming < 2) Module.vk.primeCanvas();
+      framePending = true;
+      requestAnimationFrame(run);
+      return;
+    }
     const t0 = performance.now();
     const next = Module._vk_tick();
     tickTimes.push(performance.now() - t0);
@@ -232,7 +245,10 @@ var Module = (function () {
     // The clips are synthesised after the first frame, one at a time while
     // the page is idle, before the first tap can want one (a play before
     // then renders what is left).
-    whenIdle(function more() { if (Module._vk_prepare_sound()) whenIdle(more); });
+    whenIdle(function more() {
+      if (Module._vk_prepare_sound()) whenIdle(more);
+      else Module.vk.warmAudio();
+    });
   }
 
   // The rasters the first frame lacks, made one per task (a message to the
@@ -496,6 +512,15 @@ var Module = (function () {
       };
     },
     firstRasters: function () { return firstRasters; },
+    // A frame that lacks costly rasters waits for them: whether one waits,
+    // their making held back, and the screen painted again whole.
+    framePending: function () { return Module.vk.framePending(); },
+    holdRasters: function (on) { Module.vk.holdRasters(on); },
+    repaintWhole: function () {
+      Module.vk.repaintWhole();
+      Module._vk_redraw();
+      wake();
+    },
     gameTime: function () { return Module._vk_game_time(); },
     audio: function () { return Module.vk.audioState(); },
     tickTimes: function () { return tickTimes.splice(0); },

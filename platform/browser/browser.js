@@ -22,6 +22,14 @@ Module.vk = (function () {
     canvas = el;
     ctx = el.getContext('2d', { alpha: false });
     if (family) fontFamily = family;
+    shown = null;
+    // A canvas whose context the browser lost and gave back is blank, and so
+    // may be the rasters: all are made and painted again.
+    el.addEventListener('contextrestored', function () {
+      rasters.clear();
+      shown = null;
+      if (onLacking) onLacking();
+    });
   };
 
   const decoding = new Map(); // path -> promise of its decoding
@@ -60,18 +68,36 @@ Module.vk = (function () {
   };
   vk.onPictureArrived = function (fn) { onLacking = fn; };
 
-  let designClip = [0, 0, 0, 0];
-  // While planning, a draw only sizes the canvas and lists the rasters its
-  // pictures need, so that the page can make them one per task before the
-  // first frame rather than all in it.
-  let planned = null;
+  // A frame is recorded while the game draws it, as a list of operations,
+  // and painted after: only the part of the canvas where something changed
+  // since the frame on screen is painted again (the browser rasterising a
+  // whole 1170×2532 canvas at every step of a small animation costs a slow
+  // phone about 11 ms a frame), and a frame that needs costly new rasters (a
+  // room's first view, a close-up) has them made one per task first, the
+  // previous frame staying on screen meanwhile.
+  let recording = null; // {w, h, design, ops} while the game draws
+  let planning = false;
+  let shown = null; // the frame on the canvas
+  let waiting = null; // a frame whose rasters are being made
+  let clipOn = true;
+  // New rasters of fewer pixels than this are made in the frame that needs
+  // them (an arrow's pulse makes one per step); a frame lacking more waits
+  // for them, made in tasks of about this size each.
+  const INLINE_PIXELS = 256 * 1024;
+
+  // While planning, a draw only lists the rasters its pictures need, so that
+  // the page can make them one per task before the first frame rather than
+  // all in it; the canvas is left alone (sized now, it would be painted and
+  // handed to the compositor blank, a frame's worth of work for nothing).
   vk.planFrame = function (draw) {
-    planned = [];
+    planning = true;
+    recording = null;
     try {
       draw();
-      return planned;
+      return recording ? recording.ops.filter(function (op) { return op.raster; }).map(function (op) { return op.raster; }) : [];
     } finally {
-      planned = null;
+      planning = false;
+      recording = null;
     }
   };
   vk.makeRaster = function (p) { raster(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]); };
@@ -122,46 +148,259 @@ Module.vk = (function () {
   }
 
   vk.beginFrame = function (w, h, cx, cy, cw, ch) {
-    // Planning leaves the canvas alone: sized now, it would be painted and
-    // handed to the compositor blank, a frame's worth of work for nothing.
-    if (planned) return;
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
-      canvas.height = h;
-    }
-    ++frame;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, w, h);
-    designClip = [cx, cy, cw, ch];
-    ctx.save();
-    clipDesign();
+    recording = { w: w, h: h, design: [cx, cy, cw, ch], ops: [] };
+    clipOn = true;
   };
-
-  function clipDesign() {
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.beginPath();
-    ctx.rect(designClip[0], designClip[1], designClip[2], designClip[3]);
-    ctx.clip();
-  }
 
   // Pictures that bleed are drawn over the whole canvas, the rest inside the
   // design area; every quad sets its own transform and alpha.
-  vk.clipToDesign = function (on) {
-    if (planned) return;
-    ctx.restore();
-    ctx.save();
-    if (on) clipDesign();
-  };
+  vk.clipToDesign = function (on) { clipOn = !!on; };
 
   vk.endFrame = function () {
-    if (planned) return;
-    ctx.restore();
+    if (planning || !recording) return;
+    const f = recording;
+    recording = null;
+    // A new size is painted at once: taps are placed by the canvas's size,
+    // which must be the one the game lays its screen out for. Once a frame
+    // waits, the next ones wait until nothing is left to make, so that the
+    // rest is not made in the frame that first paints the new screen whole.
+    const lack = lackingPixels(f);
+    if (canvas.width !== f.w || canvas.height !== f.h || (waiting ? lack === 0 : lack <= INLINE_PIXELS)) {
+      waiting = null;
+      paint(f);
+    } else {
+      waiting = f;
+      nextTurn();
+    }
+  };
+
+  // Kinds as the C++ side numbers them, and a bleeding picture's part.
+  const RECT = 0, SVG = 1, ELLIPSE = 2, ROUND_RECT = 3, TEXT = 4, PART = 5;
+
+  // Records one operation: what it draws (`sig`, to tell it from the one at
+  // its place in the frame on screen), the raster it needs, and a box in
+  // canvas pixels that holds every pixel it can touch.
+  function record(op, x0, y0, x1, y1) {
+    const f = recording;
+    if (!f) return;
+    op.clip = clipOn;
+    op.sig = op.args.join('|') + '|' + clipOn;
+    x0 = Math.floor(x0) - 2, y0 = Math.floor(y0) - 2, x1 = Math.ceil(x1) + 2, y1 = Math.ceil(y1) + 2;
+    if (clipOn) {
+      const d = f.design;
+      x0 = Math.max(x0, d[0]), y0 = Math.max(y0, d[1]), x1 = Math.min(x1, d[0] + d[2]), y1 = Math.min(y1, d[1] + d[3]);
+    }
+    op.box = [Math.max(0, x0), Math.max(0, y0), Math.min(f.w, x1), Math.min(f.h, y1)];
+    f.ops.push(op);
+  }
+
+  // A picture that bleeds, upright: the part of it on the canvas, placed at
+  // (x, y) in canvas pixels.
+  vk.picturePart = function (src, w, h, px, py, pw, ph, r, g, b, a, x, y) {
+    record({ args: [PART, src, w, h, px, py, pw, ph, r, g, b, a, x, y], raster: [src, w, h, r, g, b, px, py, pw, ph] },
+           x, y, x + pw, y + ph);
+  };
+
+  vk.quad = function (kind, src, w, h, param, r, g, b, a, ma, mb, mc, md, me, mf) {
+    // Text may reach past its measured box (accents, overhanging strokes).
+    const pad = kind === TEXT ? param / 2 : 0;
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (const p of [[-pad, -pad], [w + pad, -pad], [-pad, h + pad], [w + pad, h + pad]]) {
+      const x = ma * p[0] + mc * p[1] + me, y = mb * p[0] + md * p[1] + mf;
+      x0 = Math.min(x0, x), y0 = Math.min(y0, y), x1 = Math.max(x1, x), y1 = Math.max(y1, y);
+    }
+    record({ args: [kind, src, w, h, param, r, g, b, a, ma, mb, mc, md, me, mf],
+             raster: kind === SVG ? [src, w, h, r, g, b] : null }, x0, y0, x1, y1);
+  };
+
+  // The rasters a frame needs that are not made yet, their pictures decoded
+  // or on their way (a broken one is drawn as nothing), and their pixels.
+  function unmade(f) {
+    return f.ops.filter(function (op) {
+      return op.raster && !broken.has(op.raster[0]) && !rasters.has(keyOf.apply(null, op.raster));
+    });
+  }
+  function pixels(op) {
+    const p = op.raster;
+    return p[8] === undefined ? p[1] * p[2] : p[8] * p[9];
+  }
+  function lackingPixels(f) {
+    return unmade(f).reduce(function (n, op) { return n + pixels(op); }, 0);
+  }
+
+  // The waiting frame's rasters, a task's worth at a time (a message to the
+  // page itself is a task of its own, with no timer's delay); a picture not
+  // decoded yet is asked for, and its arrival draws the frame again. Once
+  // they are all made, the frame is painted at the next animation frame,
+  // unless a newer frame has been painted by then.
+  const turns = new MessageChannel();
+  let turnQueued = false;
+  function nextTurn() {
+    if (turnQueued) return;
+    turnQueued = true;
+    turns.port2.postMessage(0);
+  }
+  let held = false;
+  turns.port1.onmessage = function () {
+    turnQueued = false;
+    if (!waiting || held) return;
+    let made = 0;
+    for (const op of unmade(waiting)) {
+      if (!pictures.has(op.raster[0])) {
+        vk.makeRaster(op.raster); // asks for the picture
+        continue;
+      }
+      if (made > 0 && made + pixels(op) > INLINE_PIXELS) break;
+      vk.makeRaster(op.raster);
+      made += pixels(op);
+    }
+    const left = unmade(waiting);
+    if (left.some(function (op) { return pictures.has(op.raster[0]); })) return nextTurn();
+    if (left.length) return;
+    requestAnimationFrame(function () {
+      if (!waiting) return;
+      // A newer frame with more to make has taken the place meanwhile.
+      if (lackingPixels(waiting) > INLINE_PIXELS) return nextTurn();
+      const f = waiting;
+      waiting = null;
+      paint(f);
+    });
+  };
+
+  // The browser hands each new picture of the canvas to the compositor in a
+  // buffer of its own, and keeps a few in turn: the first frames after the
+  // first one each have one made, of the canvas's size (about 35 ms at 4× for
+  // 1170×2532, on top of the frame's own work). Painting a pixel of the
+  // frame on screen again, as it was, has one made with nothing else in its
+  // frame.
+  vk.primeCanvas = function () {
+    if (shown && !waiting) paint(shown, [0, 0, 1, 1]);
+  };
+
+  // For the tests: whether a frame waits for its rasters, their making held
+  // back, and the next frame painted whole.
+  vk.framePending = function () { return waiting !== null; };
+  vk.holdRasters = function (on) {
+    held = on;
+    if (!held && waiting) nextTurn();
+  };
+  vk.repaintWhole = function () { shown = null; };
+
+  // The box where `f` differs from the frame on screen, null where nothing
+  // does; the whole canvas when its size or design area changed.
+  function changes(f) {
+    const all = [0, 0, f.w, f.h];
+    const s = shown;
+    if (!s || s.w !== f.w || s.h !== f.h || s.design.join() !== f.design.join()) return all;
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    const add = function (b) {
+      if (b[2] <= b[0] || b[3] <= b[1]) return;
+      x0 = Math.min(x0, b[0]), y0 = Math.min(y0, b[1]), x1 = Math.max(x1, b[2]), y1 = Math.max(y1, b[3]);
+    };
+    for (let i = 0; i < Math.max(s.ops.length, f.ops.length); ++i) {
+      const a = s.ops[i], b = f.ops[i];
+      // One drawn without its picture is drawn again.
+      if (a && b && a.sig === b.sig && a.drawn) continue;
+      if (a) add(a.box);
+      if (b) add(b.box);
+    }
+    if (x1 <= x0 || y1 <= y0) return null;
+    // Most of the canvas: all of it, unclipped.
+    if ((x1 - x0) * (y1 - y0) > 0.6 * f.w * f.h) return all;
+    return [x0, y0, x1, y1];
+  }
+
+  // Paints `f` where it differs from the frame on screen, or in `box`.
+  function paint(f, box) {
+    if (canvas.width !== f.w || canvas.height !== f.h) {
+      canvas.width = f.w;
+      canvas.height = f.h;
+      shown = null;
+    }
+    ++frame;
+    for (const op of f.ops) {
+      op.pic = op.raster ? raster.apply(null, op.raster) : null;
+      op.drawn = !op.raster || op.pic !== null;
+    }
+    const d = box || changes(f);
+    if (d) {
+      const whole = d[0] === 0 && d[1] === 0 && d[2] === f.w && d[3] === f.h;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.save();
+      if (!whole) {
+        ctx.beginPath();
+        ctx.rect(d[0], d[1], d[2] - d[0], d[3] - d[1]);
+        ctx.clip();
+      }
+      ctx.fillStyle = '#000';
+      ctx.fillRect(d[0], d[1], d[2] - d[0], d[3] - d[1]);
+      let clipped = false;
+      ctx.save();
+      for (const op of f.ops) {
+        const b = op.box;
+        if (b[2] <= d[0] || b[0] >= d[2] || b[3] <= d[1] || b[1] >= d[3]) continue;
+        if (op.clip !== clipped) {
+          ctx.restore();
+          ctx.save();
+          clipped = op.clip;
+          if (clipped) {
+            ctx.setTransform(1, 0, 0, 1, 0, 0);
+            ctx.beginPath();
+            ctx.rect(f.design[0], f.design[1], f.design[2], f.design[3]);
+            ctx.clip();
+          }
+        }
+        draw(op);
+      }
+      ctx.restore();
+      ctx.restore();
+    }
+    shown = f;
     rasters.forEach(function (r, key) {
       if (frame - r.used > KEEP_FRAMES) rasters.delete(key);
     });
-  };
+  }
+
+  function draw(op) {
+    const a = op.args;
+    const kind = a[0];
+    if (kind === PART) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = Math.min(1, Math.max(0, a[11]));
+      if (op.pic) ctx.drawImage(op.pic, a[12], a[13]);
+      return;
+    }
+    const src = a[1], w = a[2], h = a[3], param = a[4];
+    ctx.setTransform(a[9], a[10], a[11], a[12], a[13], a[14]);
+    ctx.globalAlpha = Math.min(1, Math.max(0, a[8]));
+    if (kind === SVG) {
+      if (op.pic) ctx.drawImage(op.pic, 0, 0);
+      return;
+    }
+    ctx.fillStyle = css(a[5], a[6], a[7]);
+    if (kind === RECT) {
+      ctx.fillRect(0, 0, w, h);
+    } else if (kind === ELLIPSE) {
+      ctx.beginPath();
+      ctx.ellipse(w / 2, h / 2, w / 2, h / 2, 0, 0, 2 * Math.PI);
+      ctx.fill();
+    } else if (kind === ROUND_RECT) {
+      const rad = Math.min(param, w / 2, h / 2);
+      ctx.beginPath();
+      ctx.moveTo(rad, 0);
+      ctx.arcTo(w, 0, w, h, rad);
+      ctx.arcTo(w, h, 0, h, rad);
+      ctx.arcTo(0, h, 0, 0, rad);
+      ctx.arcTo(0, 0, w, 0, rad);
+      ctx.closePath();
+      ctx.fill();
+    } else if (kind === TEXT) {
+      ctx.font = param + 'px ' + fontFamily;
+      ctx.textBaseline = 'alphabetic';
+      ctx.fillText(src, 0, metrics(param).ascent);
+    }
+  }
 
   function css(r, g, b) {
     const c = function (v) { return Math.round(Math.min(1, Math.max(0, v)) * 255); };
@@ -221,58 +460,6 @@ Module.vk = (function () {
     entry.used = frame;
     return entry.canvas;
   }
-
-  // A picture that bleeds, upright: the part of it on the canvas, placed at
-  // (x, y) in canvas pixels.
-  vk.picturePart = function (src, w, h, px, py, pw, ph, r, g, b, a, x, y) {
-    if (planned) {
-      planned.push([src, w, h, r, g, b, px, py, pw, ph]);
-      return;
-    }
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = Math.min(1, Math.max(0, a));
-    const pic = raster(src, w, h, r, g, b, px, py, pw, ph);
-    if (pic) ctx.drawImage(pic, x, y);
-  };
-
-  // Kinds as the C++ side numbers them.
-  const RECT = 0, SVG = 1, ELLIPSE = 2, ROUND_RECT = 3, TEXT = 4;
-
-  vk.quad = function (kind, src, w, h, param, r, g, b, a, ma, mb, mc, md, me, mf) {
-    if (planned) {
-      if (kind === SVG) planned.push([src, w, h, r, g, b]);
-      return;
-    }
-    ctx.setTransform(ma, mb, mc, md, me, mf);
-    ctx.globalAlpha = Math.min(1, Math.max(0, a));
-    if (kind === SVG) {
-      const pic = raster(src, w, h, r, g, b);
-      if (pic) ctx.drawImage(pic, 0, 0);
-      return;
-    }
-    ctx.fillStyle = css(r, g, b);
-    if (kind === RECT) {
-      ctx.fillRect(0, 0, w, h);
-    } else if (kind === ELLIPSE) {
-      ctx.beginPath();
-      ctx.ellipse(w / 2, h / 2, w / 2, h / 2, 0, 0, 2 * Math.PI);
-      ctx.fill();
-    } else if (kind === ROUND_RECT) {
-      const rad = Math.min(param, w / 2, h / 2);
-      ctx.beginPath();
-      ctx.moveTo(rad, 0);
-      ctx.arcTo(w, 0, w, h, rad);
-      ctx.arcTo(w, h, 0, h, rad);
-      ctx.arcTo(0, h, 0, 0, rad);
-      ctx.arcTo(0, 0, w, 0, rad);
-      ctx.closePath();
-      ctx.fill();
-    } else if (kind === TEXT) {
-      ctx.font = param + 'px ' + fontFamily;
-      ctx.textBaseline = 'alphabetic';
-      ctx.fillText(src, 0, metrics(param).ascent);
-    }
-  };
 
   // ---- Text -------------------------------------------------------------
 
@@ -398,6 +585,19 @@ Module.vk = (function () {
     asleep = false;
     if (a.state !== 'running' && document.visibilityState === 'visible') a.resume();
     quietLater();
+  };
+
+  // The first context of a page waits on the browser starting its audio
+  // output (about 40 ms of a slow phone's page thread, most of the cost of
+  // the touch that makes it). Asking for the list of outputs, which needs no
+  // permission and makes no context, has the browser start it without
+  // holding the page up, so that the context comes quickly at the touch.
+  let warmed = false;
+  vk.warmAudio = function () {
+    if (warmed || audio) return;
+    warmed = true;
+    const md = navigator.mediaDevices;
+    if (md && md.enumerateDevices) md.enumerateDevices().catch(function () { /* no outputs to list */ });
   };
 
   // For the tests: a shorter quiet spell before the context sleeps.

@@ -566,6 +566,75 @@ test('one touch is one tap; the page neither scrolls, zooms nor selects', async 
   await context.close();
 });
 
+// Keeps the canvas's pixels in the page under `name`, once no frame waits
+// for its rasters and the last one has reached the screen.
+const keepPixels = (page, name) => page.evaluate(async (name) => {
+  while (window.vornick.framePending()) await new Promise((r) => setTimeout(r, 20));
+  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const c = document.getElementById('game');
+  (window.kept = window.kept || {})[name] = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+}, name);
+// How many pixels differ between two kept canvases by more than rounding
+// (the same drawing clipped or not can come out a level apart).
+const pixelsApart = (page, a, b) => page.evaluate(([a, b]) => {
+  const x = window.kept[a], y = window.kept[b];
+  if (x.length !== y.length) return Infinity;
+  let n = 0;
+  for (let i = 0; i < x.length; i += 4) {
+    if (Math.abs(x[i] - y[i]) > 2 || Math.abs(x[i + 1] - y[i + 1]) > 2 || Math.abs(x[i + 2] - y[i + 2]) > 2) ++n;
+  }
+  return n;
+}, [a, b]);
+const paintedWhole = async (page, name) => {
+  await page.evaluate(() => window.vornick.repaintWhole());
+  await keepPixels(page, name);
+};
+
+test('a screen painted only where it changed is the screen painted whole', async () => {
+  const { context, page } = await openGame();
+  // The title's slide and fades, a new game's fade, a step with the arrow's
+  // pulse, a close-up opened and left: each settled screen, painted frame by
+  // frame where it changed, is the same as painted whole.
+  for (const [where, script] of [['title', ['wait 3']], ['room', ['tap ButtonStart', 'wait 2']],
+                                 ['step', ['tap ArrowRight', 'wait 1']],
+                                 ['close-up', ['tap Room1_Panel_1_desk_Button', 'wait 1']],
+                                 ['back', ['tap ArrowBack', 'wait 1']]]) {
+    await run(page, script);
+    await keepPixels(page, 'parts');
+    await paintedWhole(page, 'whole');
+    assert.equal(await pixelsApart(page, 'parts', 'whole'), 0, where);
+  }
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a frame waiting for its rasters keeps the last one on screen, takes taps meanwhile, and is painted complete',
+     async () => {
+  const { context, page } = await openGame();
+  await run(page, ['tap ButtonStart', 'wait 2']);
+  const x0 = (await page.evaluate(() => window.vornick.object('ViewStrip'))).x;
+  await keepPixels(page, 'view 0');
+  // The next view's pictures are new: its frame waits while they are held back.
+  await page.evaluate(() => window.vornick.holdRasters(true));
+  await tap(page, 'ArrowRight');
+  await page.waitForTimeout(300);
+  assert.ok(await page.evaluate(() => window.vornick.framePending()), 'the step waits for its rasters');
+  await page.evaluate(() => window.kept['waiting'] = document.getElementById('game').getContext('2d')
+    .getImageData(0, 0, game.width, game.height).data);
+  assert.equal(await pixelsApart(page, 'view 0', 'waiting'), 0, 'the last frame stays on screen');
+  // A tap while the frame waits is not lost.
+  await tap(page, 'ArrowRight');
+  await page.waitForTimeout(300);
+  await page.evaluate(() => window.vornick.holdRasters(false));
+  await keepPixels(page, 'view 2');
+  assert.equal((await page.evaluate(() => window.vornick.object('ViewStrip'))).x, x0 - 2000, 'two steps');
+  assert.ok(await pixelsApart(page, 'view 0', 'view 2') > 0.3 * 390 * 844 * 9, 'the new view is on screen');
+  await paintedWhole(page, 'whole');
+  assert.equal(await pixelsApart(page, 'view 2', 'whole'), 0, 'painted complete');
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('a quiet page lets its sound sleep, and the next touch wakes it', async () => {
   const { context, page } = await openGame({}, server.url + '?quiet=0.3');
   const asleep = () => page.waitForFunction(() => {
