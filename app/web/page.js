@@ -552,7 +552,21 @@ var Module = (function () {
     asked = true;
     loadGame();
   }
+  // Served by the service worker, the game's files are also asked for now,
+  // while the page's other scripts run. Not on a visit over the network:
+  // there the download would come before the page's own text, on a slow
+  // network by seconds.
   if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
+    for (const f of [['vornick-data.js', 'script'], ['vornick.js', 'script'], ['vornick.wasm', 'fetch'],
+                     ['vornick.data', 'fetch']]) {
+      const l = document.createElement('link');
+      l.rel = 'preload';
+      l.href = f[0];
+      l.as = f[1];
+      if (f[1] === 'fetch') l.crossOrigin = 'anonymous';
+      if (f[0] === 'vornick.wasm') l.type = 'application/wasm';
+      document.head.appendChild(l);
+    }
     loadOnce();
   } else {
     requestAnimationFrame(loadOnce);
