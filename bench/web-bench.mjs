@@ -129,6 +129,20 @@ async function slowPhone(browser, url) {
   row('4x CPU, cached visit: its steps (medians, ms after navigation)', Object.entries(steps)
     .map(([name, ats]) => [name, median(ats)]).sort((a, b) => a[1] - b[1])
     .map(([name, at]) => name + ' ' + at.toFixed(0)).join(', '));
+  // The same cached visit opened from another page, as a returning player
+  // opens it (a new tab, the home screen), rather than reloaded over the
+  // running game, whose last frame and teardown a reload waits for.
+  const fresh = [];
+  for (let i = 0; i < 5; ++i) {
+    await page.goto('about:blank');
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await page.goto(url);
+    fresh.push(await firstFrame());
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  }
+  const f = median(fresh);
+  row('4x CPU, cached visit opened from another page: navigation to first frame (median of 5)', f.toFixed(0) + ' ms',
+      '300 ms', f <= 300);
   await context.close();
 }
 
