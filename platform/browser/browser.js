@@ -100,7 +100,7 @@ Module.vk = (function () {
       recording = null;
     }
   };
-  vk.makeRaster = function (p) { raster(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]); };
+  vk.makeRaster = function (p) { raster.apply(null, p); };
 
   // A planned raster's identity across visits: what it is (its key), the
   // bytes of its picture and the code and browser that rasterise it, so that
@@ -115,14 +115,14 @@ Module.vk = (function () {
       return null;
     }
     if (maker === null) maker = hash(new TextEncoder().encode(String(raster) + navigator.userAgent));
-    return keyOf(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]) + '|' + hash(bytes) + '|' + maker;
+    return keyOf.apply(null, p) + '|' + hash(bytes) + '|' + maker;
   };
   // A kept raster (an ImageBitmap) stands in for making the planned one;
   // false when its size is not the planned one's.
   vk.adoptRaster = function (p, image) {
     const w = p[8] === undefined ? p[1] : p[8], h = p[9] === undefined ? p[2] : p[9];
     if (image.width !== w || image.height !== h) return false;
-    rasters.set(keyOf(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]), { canvas: image, used: frame });
+    rasters.set(keyOf.apply(null, p), { canvas: image, used: frame });
     return true;
   };
   vk.holdsRaster = function (image) {
@@ -131,7 +131,7 @@ Module.vk = (function () {
   };
   // The canvas a planned raster was made in this visit, if it is still kept.
   vk.rasterCanvas = function (p) {
-    const e = rasters.get(keyOf(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]));
+    const e = rasters.get(keyOf.apply(null, p));
     return e && e.canvas instanceof HTMLCanvasElement ? e.canvas : null;
   };
 
