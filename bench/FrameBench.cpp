@@ -1,7 +1,8 @@
 // One frame of the real scene at 540×960 and 1080×1920: the engine's update,
 // then the drawing into memory pixels as the window draws.
-// Also the pieces that run once: laying out a long hint, rendering the clips;
-// a durable flush of the save file; the whole game played headless.
+// Also the pieces that run once: loading the scene, laying out a long hint,
+// rendering the clips; a durable flush of the save file; the whole game
+// played headless.
 
 #include <benchmark/benchmark.h>
 
@@ -147,6 +148,16 @@ void BM_RenderAllClips(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(eng::renderAll(recipes));
 }
 BENCHMARK(BM_RenderAllClips)->Unit(benchmark::kMillisecond);
+
+// The start's costliest step: the scene's files read, checked and built
+// into objects, and the game started on them (a memory save).
+void BM_LoadScene(benchmark::State& state) {
+  for (auto _ : state) {
+    Game g;
+    benchmark::DoNotOptimize(g.session.engine().scene());
+  }
+}
+BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
 
 // One progress step as the game saves it: a write and a flush that returns
 // once the save is on disk (a committed SQLite transaction, fsync'ed). The
