@@ -43,8 +43,7 @@ function row(what, value, budget, met) {
   rows.push([what, value, budget || '', budget ? (met ? 'met' : 'NOT met') : '']);
 }
 
-const code = ['vornick.wasm', 'vornick.js', 'vornick-data.js', 'page.js', 'tabs.js', 'back.js', 'sw.js', 'index.html',
-              'page.css'];
+const code = ['vornick.wasm', 'vornick.js', 'page.js', 'kept-rasters.js', 'sw.js', 'index.html', 'page.css'];
 const codeSize = code.reduce((n, f) => n + gz(f), 0);
 row('wasm + js + page, gzipped', kb(codeSize), '400 KB', codeSize <= 400 * 1024);
 const font = fs.statSync(path.join(BUILD, 'fonts/vornick-jp.woff2')).size;

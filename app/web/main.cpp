@@ -55,8 +55,9 @@ struct Pointer {
 class WebGame {
  public:
   // The start is built in three tasks, so that none holds the page's thread
-  // long on a slow phone: the sound recipes, then the session (the scene and
-  // the save), then the lists of pictures handed to the page.
+  // long on a slow phone: the sound backend (its recipes are read after the
+  // first frame, when the page asks for the first clip), then the session
+  // (the scene and the save), then the lists of pictures handed to the page.
   void buildAudio() {
     options_.manifest = vk::manifestIn(kAssets);
     options_.openStore = [] {
@@ -67,7 +68,8 @@ class WebGame {
         vk_js_notice(shown.c_str());
       });
     };
-    audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(options_.manifest, kAssets));
+    audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(options_.manifest, kAssets),
+                                                      [](const std::string& m) { vk_js_fatal("sound", m.c_str()); });
   }
 
   void buildSession() {

@@ -6,7 +6,10 @@
 /* global Module */
 'use strict';
 
-var Module = (function () {
+// The tab guard and the back gesture (tabs.js, back.js, joined before this
+// file into one script by the build) hook the game's start on the same
+// Module.
+var Module = (function (module) {
   const FONT_FAMILY = 'VornickJP';
   const params = new URLSearchParams(window.location.search);
   const canvas = document.getElementById('game');
@@ -25,9 +28,15 @@ var Module = (function () {
 
   // The game's name and a loading line are real page text from the start,
   // until the first frame (the canvas alone paints nothing a browser counts
-  // as content); the bar shows only when loading takes longer than this.
+  // as content), with a bar once loading takes longer than a moment. A
+  // visit the service worker serves usually starts within that moment: its
+  // text waits for it too, rather than flashing up (and costing the start
+  // its layout).
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) loading.hidden = true;
   const showLoading = setTimeout(function () {
-    if (!started && !failed) loading.querySelector('.bar').hidden = false;
+    if (started || failed) return;
+    loading.hidden = false;
+    loading.querySelector('.bar').hidden = false;
   }, 300);
 
   const font = new FontFace(FONT_FAMILY, 'url(fonts/vornick-jp.woff2)');
@@ -271,8 +280,8 @@ var Module = (function () {
   //
   // Rasterising the title's full-screen pictures is most of the first
   // frame's cost on a slow phone, so the page keeps the first frame's
-  // rasters (lossless WebP in an IndexedDB database of the site's own) and
-  // decodes them off the page's thread while the game's code loads. A kept
+  // rasters (lossless WebP in an IndexedDB database of the site's own); a
+  // worker reads and decodes them while the game's code loads. A kept
   // raster is used only for the same picture bytes, size, tint, rasterising
   // code and browser (`vk.rasterId`); any other is made afresh, and those
   // kept for anything else are deleted.
@@ -284,26 +293,36 @@ var Module = (function () {
       tx.onabort = tx.onerror = function () { reject(tx.error); };
     });
   }
-  const keptRasters = new Promise(function (resolve, reject) {
-    if (!window.indexedDB || !window.createImageBitmap) return reject(new Error('no IndexedDB or ImageBitmap'));
-    const r = indexedDB.open(RASTERS, 1);
-    r.onupgradeneeded = function () { r.result.createObjectStore('rasters'); };
-    r.onsuccess = function () { resolve(r.result); };
-    r.onerror = function () { reject(r.error); };
-    r.onblocked = function () { reject(new Error('blocked')); };
-  }).then(function (db) {
-    const store = db.transaction('rasters', 'readonly').objectStore('rasters');
-    const keys = store.getAllKeys(), blobs = store.getAll();
-    return whenDone(store.transaction).then(function () {
-      return Promise.all(blobs.result.map(function (b) { return createImageBitmap(b).catch(function () { return null; }); }));
-    }).then(function (images) {
-      const byId = new Map();
-      keys.result.forEach(function (k, i) { if (images[i]) byId.set(k, images[i]); });
-      return { db: db, images: byId };
+  function openRasters() {
+    return new Promise(function (resolve, reject) {
+      const r = indexedDB.open(RASTERS, 1);
+      r.onupgradeneeded = function () { r.result.createObjectStore('rasters'); };
+      r.onsuccess = function () { resolve(r.result); };
+      r.onerror = function () { reject(r.error); };
+      r.onblocked = function () { reject(new Error('blocked')); };
     });
+  }
+  // Read and decoded by a worker (kept-rasters.js), as the page starts.
+  const keptRasters = new Promise(function (resolve, reject) {
+    if (!window.Worker || !window.indexedDB || !window.createImageBitmap) {
+      return reject(new Error('no Worker, IndexedDB or ImageBitmap'));
+    }
+    const worker = new Worker('kept-rasters.js');
+    worker.onmessage = function (e) {
+      worker.terminate();
+      if (e.data.error) return reject(new Error(e.data.error));
+      const byId = new Map();
+      e.data.ids.forEach(function (id, i) { byId.set(id, e.data.images[i]); });
+      resolve({ images: byId });
+    };
+    worker.onerror = function (e) {
+      worker.terminate();
+      reject(new Error(e.message || 'the worker failed'));
+    };
+    worker.postMessage(RASTERS);
   }).catch(function (e) {
     console.warn('vornick: no kept rasters: ' + (e && e.message || e));
-    return { db: null, images: new Map() };
+    return { images: new Map() };
   });
 
   // Whether this browser's lossless WebP gives back the very pixels (it is
@@ -330,8 +349,15 @@ var Module = (function () {
 
   // After the first frame, one per idle moment: the rasters it made are
   // kept, and those kept for another first frame are deleted.
-  function keepRasters(db, ids, made) {
-    if (!db) return;
+  function keepRasters(ids, made) {
+    if (!window.indexedDB) return;
+    whenIdle(function () {
+      openRasters().then(function (db) { keepIn(db, ids, made); }, function (e) {
+        console.warn('vornick: rasters not kept: ' + (e && e.message || e));
+      });
+    });
+  }
+  function keepIn(db, ids, made) {
     const todo = made.slice();
     const put = function (id, blob) {
       try {
@@ -353,24 +379,22 @@ var Module = (function () {
           .then(function () { whenIdle(next); });
       }, 'image/webp', 1);
     };
-    whenIdle(function () {
-      let forgotten;
-      try {
-        const tx = db.transaction('rasters', 'readwrite');
-        const store = tx.objectStore('rasters');
-        const keys = store.getAllKeys();
-        keys.onsuccess = function () {
-          keys.result.forEach(function (k) { if (ids.indexOf(k) < 0) store.delete(k); });
-        };
-        forgotten = whenDone(tx);
-      } catch (e) {
-        forgotten = Promise.reject(e);
-      }
-      forgotten.catch(function (e) { console.warn('vornick: old rasters not deleted: ' + (e && e.message || e)); })
-        .then(function () {
-          if (todo.length) webpIsLossless().then(function (ok) { if (ok) whenIdle(next); });
-        });
-    });
+    let forgotten;
+    try {
+      const tx = db.transaction('rasters', 'readwrite');
+      const store = tx.objectStore('rasters');
+      const keys = store.getAllKeys();
+      keys.onsuccess = function () {
+        keys.result.forEach(function (k) { if (ids.indexOf(k) < 0) store.delete(k); });
+      };
+      forgotten = whenDone(tx);
+    } catch (e) {
+      forgotten = Promise.reject(e);
+    }
+    forgotten.catch(function (e) { console.warn('vornick: old rasters not deleted: ' + (e && e.message || e)); })
+      .then(function () {
+        if (todo.length) webpIsLossless().then(function (ok) { if (ok) whenIdle(next); });
+      });
   }
 
   // After the first frame, work that can wait runs in small pieces while the
@@ -408,7 +432,7 @@ var Module = (function () {
     // A database that does not answer (or is very slow to) does not hold the
     // start up: after half a second the game starts without kept rasters.
     const keptOrNone = Promise.race([keptRasters, new Promise(function (resolve) {
-      setTimeout(function () { resolve({ db: null, images: new Map() }); }, 500);
+      setTimeout(function () { resolve({ images: new Map() }); }, 500);
     })]);
     Promise.all([fontReady.catch(function () { throw new Error('font'); }), keptOrNone])
       .then(function (r) {
@@ -452,7 +476,7 @@ var Module = (function () {
         if (failed) return;
         firstRasters = { kept: ids.length - made.length, made: made.length };
         start();
-        keepRasters(kept.db, ids, made);
+        keepRasters(ids, made);
         // The first screen's pictures come first: later frames of the title
         // may want them at other sizes. A broken picture met later is drawn
         // as nothing, as on the desktop.
@@ -527,53 +551,41 @@ var Module = (function () {
     memory: function () { return { wasm: Module.HEAPU8.length }; }
   };
 
-  // The package and the game's code are asked for once the page's own text
-  // has painted, so that the name and the loading line come first on a slow
-  // phone and a slow network. In order: the package's loader registers
-  // itself before the code runs.
-  function loadGame() {
-    for (const src of ['vornick-data.js', 'vornick.js']) {
-      const s = document.createElement('script');
-      s.src = src;
-      s.async = false;
-      s.onerror = function () { fatal('network', src); };
-      document.body.appendChild(s);
-    }
-  }
-  // A page opened hidden paints nothing and gets no animation frame: a
-  // timer starts it then. With the files kept by the service worker there
-  // is no download to put behind the text: the game is asked for at once.
+  // The game's code, with the package's loader before it (vornick.js). On
+  // a visit over the network it is asked for once the page's own text has
+  // painted, so that the name and the loading line come first on a slow
+  // phone and a slow network.
   let asked = false;
-  function loadOnce() {
-    // Only after the page's other scripts (the tab guard, the back gesture),
-    // which hook the game's start.
-    if (document.readyState === 'loading') return document.addEventListener('DOMContentLoaded', loadOnce);
+  function loadGame() {
     if (asked) return;
     asked = true;
-    loadGame();
+    const s = document.createElement('script');
+    s.src = 'vornick.js';
+    s.onerror = function () { fatal('network', 'vornick.js'); };
+    document.body.appendChild(s);
   }
-  // Served by the service worker, the game's files are also asked for now,
-  // while the page's other scripts run. Not on a visit over the network:
-  // there the download would come before the page's own text, on a slow
-  // network by seconds.
+  // Served by the service worker, there is no download to put behind the
+  // text: everything is asked for at once, and the files the game's code
+  // fetches itself (the wasm and the package) are asked for beside it.
   if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
-    for (const f of [['vornick-data.js', 'script'], ['vornick.js', 'script'], ['vornick.wasm', 'fetch'],
-                     ['vornick.data', 'fetch']]) {
+    for (const f of ['vornick.wasm', 'vornick.data']) {
       const l = document.createElement('link');
       l.rel = 'preload';
-      l.href = f[0];
-      l.as = f[1];
-      if (f[1] === 'fetch') l.crossOrigin = 'anonymous';
-      if (f[0] === 'vornick.wasm') l.type = 'application/wasm';
+      l.href = f;
+      l.as = 'fetch';
+      l.crossOrigin = 'anonymous';
+      if (f === 'vornick.wasm') l.type = 'application/wasm';
       document.head.appendChild(l);
     }
-    loadOnce();
+    loadGame();
   } else {
-    requestAnimationFrame(loadOnce);
-    setTimeout(loadOnce, 500);
+    // A page opened hidden paints nothing and gets no animation frame: a
+    // timer starts it then.
+    requestAnimationFrame(loadGame);
+    setTimeout(loadGame, 500);
   }
 
-  return {
+  return Object.assign(module, {
     preRun: [function () {
       performance.mark('vornick-runtime');
       // Everything has arrived: with no status to show, the runtime calls
@@ -591,5 +603,5 @@ var Module = (function () {
     onAbort: function (what) { fatal('start', what); },
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); }
-  };
-})();
+  });
+})(typeof Module !== 'undefined' ? Module : {});

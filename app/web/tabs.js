@@ -7,8 +7,11 @@
 // The site is the page's own folder: two copies of the game on one origin
 // keep separate saves, locks and caches. Browsers without Web Locks play
 // without this guard.
-/* global Module */
 'use strict';
+
+// The build joins this file, back.js and page.js into one script, in that
+// order: the page adds to the same Module.
+var Module = typeof Module !== 'undefined' ? Module : {};
 
 (function () {
   const scope = location.pathname.replace(/[^/]*$/, '');

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 #include "audio/Mixer.h"
 
 // clang-format off
@@ -23,10 +25,23 @@ int ownerOf(const SoundSource& s) { return static_cast<int>(reinterpret_cast<uin
 
 }  // namespace
 
-WebAudio::WebAudio(const std::vector<std::string>& clipFiles)
-    : recipes_(loadRecipes(clipFiles)), next_(recipes_.begin()) {}
+WebAudio::WebAudio(std::vector<std::string> clipFiles, std::function<void(const std::string&)> onError)
+    : clipFiles_(std::move(clipFiles)), onError_(std::move(onError)), next_(recipes_.end()) {}
+
+void WebAudio::readRecipes() {
+  if (read_) return;
+  read_ = true;
+  try {
+    recipes_ = loadRecipes(clipFiles_);
+  } catch (const ClipError& e) {
+    recipes_.clear();
+    if (onError_) onError_(e.what());
+  }
+  next_ = recipes_.begin();
+}
 
 bool WebAudio::prepareOne() {
+  readRecipes();
   if (next_ == recipes_.end()) return false;
   const auto& [name, recipe] = *next_++;
   // The page copies them into its own buffer at once.

@@ -6,6 +6,7 @@
 // at the player's first touch; it sleeps while the
 // page is hidden, and after some quiet seconds until the next touch or play.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@ namespace eng::browser {
 
 class WebAudio : public AudioBackend {
  public:
-  // Reads every recipe of the clip files (throws ClipError); the clips are
-  // rendered by prepare(), or at the first play.
-  explicit WebAudio(const std::vector<std::string>& clipFiles);
+  // The recipes of the clip files are read at the first prepareOne() or
+  // play, after the first frame, and the clips rendered from them one by
+  // one. Clip files that cannot be read (a ClipError) are told to
+  // `onError`, once, and leave the game silent.
+  WebAudio(std::vector<std::string> clipFiles, std::function<void(const std::string&)> onError);
 
   // Renders every clip not rendered yet and hands it to the page.
   void prepare();
@@ -33,6 +36,12 @@ class WebAudio : public AudioBackend {
   void setMuted(bool muted) override;
 
  private:
+  // Reads the recipes, the first time only.
+  void readRecipes();
+
+  std::vector<std::string> clipFiles_;
+  std::function<void(const std::string&)> onError_;
+  bool read_ = false;
   std::map<std::string, Recipe> recipes_;
   std::map<std::string, int> ids_;                      // clip name -> the page's buffer number
   std::map<std::string, Recipe>::const_iterator next_;  // the next clip to render

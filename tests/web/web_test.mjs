@@ -365,7 +365,7 @@ test('the first frame\'s rasters kept from the last visit are used, and made afr
     // A new build whose wall is lit green: its raster is made afresh, and
     // the one kept for the old wall is deleted.
     const data = path.join(dir, 'vornick.data');
-    const meta = fs.readFileSync(path.join(dir, 'vornick-data.js'), 'utf8');
+    const meta = fs.readFileSync(path.join(dir, 'vornick.js'), 'utf8');
     const m = /"filename":\s*"\/Assets\/Art\/title_back\.svg",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/.exec(meta);
     const bytes = fs.readFileSync(data);
     const svg = bytes.subarray(Number(m[1]), Number(m[2]));
@@ -386,21 +386,22 @@ test('the first frame\'s rasters kept from the last visit are used, and made afr
   }
 });
 
-test('a database of kept rasters that never answers does not hold the start up', async () => {
-  const context = await browser.newContext(PHONE);
-  await context.addInitScript(() => {
-    const open = IDBFactory.prototype.open;
-    IDBFactory.prototype.open = function (name, ...rest) {
-      // A request that never succeeds nor fails.
-      return name.startsWith('vornick-rasters:') ? {} : open.call(this, name, ...rest);
-    };
-  });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.vornick && window.vornick.firstRasters() !== null, null, { timeout: 10000 });
-  assert.equal((await page.evaluate(() => window.vornick.firstRasters())).kept, 0);
-  assert.ok(await visible(page, 'ButtonStart'));
-  await context.close();
+test('kept rasters that never come do not hold the start up', async () => {
+  for (const [what, hang] of [
+    ['the worker that reads them cannot be loaded', (context) => context.route('**/kept-rasters.js', (route) =>
+      route.fulfill({ status: 404, body: '' }))],
+    ['the worker that reads them never answers', (context) => context.route('**/kept-rasters.js', (route) =>
+      route.fulfill({ contentType: 'text/javascript', body: 'self.onmessage = function () {};' }))]]) {
+    const context = await browser.newContext(PHONE);
+    await hang(context);
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.vornick && window.vornick.firstRasters() !== null, null, { timeout: 10000 })
+      .catch(() => assert.fail(what + ': the game did not start'));
+    assert.equal((await page.evaluate(() => window.vornick.firstRasters())).kept, 0, what);
+    assert.ok(await visible(page, 'ButtonStart'), what);
+    await context.close();
+  }
 });
 
 // A page whose localStorage holds `legacy` under the old save's name when it
@@ -512,23 +513,36 @@ test('a slow load shows its progress, then the game', async () => {
   await context.close();
 });
 
-test('a broken scene is a clear message on the page', async () => {
-  const context = await browser.newContext(PHONE);
-  watch(context);
-  const meta = fs.readFileSync(path.join(BUILD, 'vornick-data.js'), 'utf8');
-  const m = /"filename":\s*"\/Assets\/Scene\/scene\.json",\s*"start":\s*(\d+)/.exec(meta);
-  assert.ok(m, 'scene.json is in the package');
-  await context.route('**/vornick.data', async (route) => {
-    const body = Buffer.from(fs.readFileSync(path.join(BUILD, 'vornick.data')));
-    body[Number(m[1])] = 'X'.charCodeAt(0);
-    await route.fulfill({ body, contentType: 'application/octet-stream' });
-  });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await page.locator('#error').waitFor({ state: 'visible', timeout: 20000 });
-  assert.match(await page.locator('#error .what').textContent(), /ゲームのデータが壊れています/);
-  assert.match(await page.locator('#error .detail').textContent(), /scene\.json/);
-  await context.close();
+test('a broken scene or sound file is a clear message on the page', async () => {
+  const meta = fs.readFileSync(path.join(BUILD, 'vornick.js'), 'utf8');
+  const body = fs.readFileSync(path.join(BUILD, 'vornick.data'));
+  // A file of the package with `from` at its first place changed to `to`.
+  const broken = (file, from, to) => {
+    const m = new RegExp(`"filename":\\s*"/Assets/${file}",\\s*"start":\\s*(\\d+),\\s*"end":\\s*(\\d+)`).exec(meta);
+    assert.ok(m, file + ' is in the package');
+    const at = body.subarray(Number(m[1]), Number(m[2])).indexOf(from);
+    assert.ok(at >= 0, `${from} is in ${file}`);
+    const out = Buffer.from(body);
+    out.write(to, Number(m[1]) + at);
+    return out;
+  };
+  for (const [file, from, to, what] of [
+    // Not JSON: the scene cannot be read.
+    ['Scene/scene.json', '{', 'X', /ゲームのデータが壊れています/],
+    // JSON, with a wave no clip can have: found when the clips are read,
+    // after the first frame.
+    ['Audio/clips.json', '"square"', '"squarX"', /効果音のデータが壊れています/]]) {
+    const context = await browser.newContext(PHONE);
+    watch(context);
+    const data = broken(file, from, to);
+    await context.route('**/vornick.data', (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.locator('#error').waitFor({ state: 'visible', timeout: 20000 });
+    assert.match(await page.locator('#error .what').textContent(), what);
+    assert.match(await page.locator('#error .detail').textContent(), new RegExp(file.replace('.', '\\.')));
+    await context.close();
+  }
 });
 
 test('one touch is one tap; the page neither scrolls, zooms nor selects', async () => {

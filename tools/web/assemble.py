@@ -67,7 +67,9 @@ def svg_with_font(svg, cache):
 
 
 def package_data(out, work):
-    """The scene, art and sound recipes as one preloaded package."""
+    """The scene, art and sound recipes as one preloaded package; returns
+    the package's loader (JavaScript that fetches it and fills the module's
+    file system before main runs)."""
     stage = work / "stage"
     if stage.exists():
         shutil.rmtree(stage)
@@ -94,7 +96,8 @@ def package_data(out, work):
     text, n = re.subn(r'"package_uuid":\s*"[^"]*"', f'"package_uuid": "{uuid}"', loader.read_text(encoding="utf-8"))
     if n != 1:
         sys.exit("file packager: no package_uuid in vornick-data.js (has its output changed?)")
-    loader.write_text(text, encoding="utf-8")
+    loader.unlink()
+    return text
 
 
 def subset_font(out, cache):
@@ -113,16 +116,31 @@ def icons(out):
         subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", str(d / name), str(svg)], check=True)
 
 
+def page_script(out):
+    """The page's three scripts joined into one page.js, in the order they
+    must run: the tab guard (it asks for the site's lock at once), the back
+    gesture, then the page, which asks for the game's code. One script runs
+    in one go as soon as it arrives, where three would each wait for their
+    own arrival and let the browser paint between them."""
+    parts = []
+    for name in ("tabs.js", "back.js", "page.js"):
+        parts.append(f"// ---- app/web/{name} ----\n" + (PAGE / name).read_text(encoding="utf-8"))
+    (out / "page.js").write_text("\n".join(parts), encoding="utf-8")
+
+
 def main():
     module, out = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]).resolve()
     if out.exists():
         shutil.rmtree(out)
     out.mkdir(parents=True)
-    for name in ("vornick.js", "vornick.wasm"):
-        shutil.copyfile(module / name, out / name)
-    package_data(out, module)
-    for name in ("index.html", "page.js", "tabs.js", "back.js", "page.css", "manifest.webmanifest"):
+    shutil.copyfile(module / "vornick.wasm", out / "vornick.wasm")
+    # The package's loader goes first in the game's script, which it must
+    # run before: one script to ask for and run, not two.
+    loader = package_data(out, module)
+    (out / "vornick.js").write_text(loader + "\n" + (module / "vornick.js").read_text(encoding="utf-8"), encoding="utf-8")
+    for name in ("index.html", "page.css", "manifest.webmanifest", "kept-rasters.js"):
         shutil.copyfile(PAGE / name, out / name)
+    page_script(out)
     subset_font(out, module / "font-cache")
     icons(out)
     # The line breaking's phrase model is compiled into the module: its
