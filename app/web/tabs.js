@@ -19,6 +19,24 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // How long a tab being taken over has to stop before its lock is taken.
   const LET_GO_MS = 3000;
   const channel = 'BroadcastChannel' in window ? new BroadcastChannel(NAME) : null;
+  // The save's database (named as the lock) is opened at once, while this
+  // tab waits for its turn, so that reading it then is one step. Opening
+  // reads and writes nothing; a database not made yet is left for the
+  // game to make, with its store.
+  const saveDb = !window.indexedDB ? null : new Promise(function (resolve) {
+    let r;
+    try {
+      r = indexedDB.open(NAME);
+    } catch (e) {
+      return resolve(null);
+    }
+    r.onupgradeneeded = function () { r.transaction.abort(); };
+    r.onsuccess = function () { resolve(r.result); };
+    r.onerror = function (e) {
+      e.preventDefault();
+      resolve(null);
+    };
+  });
 
   // ---- The notice over the page ----
 
@@ -135,7 +153,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.preInit.push(function () {
     Module.addRunDependency('vornick-save');
     performance.mark('vornick-code-run');
-    turn.then(function () { return Module.vk.openSave(scope); }).then(function () {
+    turn.then(function () { return Module.vk.openSave(scope, saveDb); }).then(function () {
       performance.mark('vornick-save-read');
       if (stopped) Module.vk.stopSaving(stopped);
       Module.removeRunDependency('vornick-save');

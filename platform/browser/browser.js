@@ -736,7 +736,10 @@ Module.vk = (function () {
 
   // Reads every entry of the site at `scope` (the page's folder). Resolves
   // in every case: a storage that cannot be read is reported by saveError.
-  vk.openSave = function (scope) {
+  // `opened`, when given, is the page's promise of the save's database
+  // already opened (or null where there was none to open), so that reading
+  // it is one step once the page lets the game read.
+  vk.openSave = function (scope, opened) {
     if (!window.indexedDB) {
       save.prefix = scope + ':';
       try {
@@ -754,7 +757,10 @@ Module.vk = (function () {
       }
       return Promise.resolve();
     }
-    return openDb('vornick:' + scope).then(function (db) {
+    const name = 'vornick:' + scope;
+    return (opened || Promise.resolve(null)).catch(function () { return null; }).then(function (db) {
+      return db || openDb(name);
+    }).then(function (db) {
       save.db = db;
       // Another tab upgrading the database: this one lets go.
       db.onversionchange = function () { db.close(); vk.stopSaving('the save was opened by a newer version'); };
