@@ -258,6 +258,7 @@ var Module = (function (module) {
       if (Module._vk_prepare_sound()) whenIdle(more);
       else Module.vk.warmAudio();
     });
+    whenIdle(keepOffline);
   }
 
   // The rasters the first frame lacks, made one per task (a message to the
@@ -501,10 +502,12 @@ var Module = (function (module) {
 
   // ---- Offline: the service worker caches the whole build. ----
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('vornick: no offline copy: ' + e); });
-    });
+  // Registered once the game has started, so that neither the worker's
+  // update check nor, on a first visit, its copying of the whole build
+  // competes with the start.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('vornick: no offline copy: ' + e); });
   }
 
   // For the browser tests and the curious: where a finger would tap an

@@ -366,7 +366,7 @@ test('the first frame\'s rasters kept from the last visit are used, and made afr
     // the one kept for the old wall is deleted.
     const data = path.join(dir, 'vornick.data');
     const meta = fs.readFileSync(path.join(dir, 'vornick.js'), 'utf8');
-    const m = /"filename":\s*"\/Assets\/Art\/title_back\.svg",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/.exec(meta);
+    const m = /\["\/Assets\/Art\/title_back\.svg",\s*(\d+),\s*(\d+)\]/.exec(meta);
     const bytes = fs.readFileSync(data);
     const svg = bytes.subarray(Number(m[1]), Number(m[2]));
     const at = svg.indexOf('#2a3040');
@@ -518,7 +518,7 @@ test('a broken scene or sound file is a clear message on the page', async () => 
   const body = fs.readFileSync(path.join(BUILD, 'vornick.data'));
   // A file of the package with `from` at its first place changed to `to`.
   const broken = (file, from, to) => {
-    const m = new RegExp(`"filename":\\s*"/Assets/${file}",\\s*"start":\\s*(\\d+),\\s*"end":\\s*(\\d+)`).exec(meta);
+    const m = new RegExp(`\\["/Assets/${file}",\\s*(\\d+),\\s*(\\d+)\\]`).exec(meta);
     assert.ok(m, file + ' is in the package');
     const at = body.subarray(Number(m[1]), Number(m[2])).indexOf(from);
     assert.ok(at >= 0, `${from} is in ${file}`);

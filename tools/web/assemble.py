@@ -24,7 +24,6 @@ from gamefont import game_characters  # noqa: E402
 
 FONT = gamefont.FACES["Regular"]
 FONT_BOLD = gamefont.FACES["Bold"]
-PACKAGER = pathlib.Path("/usr/share/emscripten/tools/file_packager.py")
 PACKAGED = ("Scene", "Art", "Audio")
 
 
@@ -67,9 +66,11 @@ def svg_with_font(svg, cache):
 
 
 def package_data(out, work):
-    """The scene, art and sound recipes as one preloaded package; returns
-    the package's loader (JavaScript that fetches it and fills the module's
-    file system before main runs)."""
+    """The scene, art and sound recipes as one package (vornick.data, the
+    files one after another, in sorted order, so that the same sources give
+    the same file); returns its loader (app/web/package.js with the list of
+    files filled in), which fetches it and fills the module's file system
+    before main runs."""
     stage = work / "stage"
     if stage.exists():
         shutil.rmtree(stage)
@@ -77,27 +78,16 @@ def package_data(out, work):
         shutil.copytree(ROOT / "Assets" / d, stage / "Assets" / d)
     for f in (stage / "Assets" / "Art").rglob("*.svg"):
         f.write_text(svg_with_font(f.read_text(encoding="utf-8"), work / "font-cache"), encoding="utf-8")
-    # Each file named, in sorted order: a folder would be packed in the order
-    # the file system lists it, which differs between two checkouts.
     files = sorted(p.relative_to(stage).as_posix() for p in (stage / "Assets").rglob("*") if p.is_file())
-    # Debian's emscripten runs its tools with Debian's python.
-    # (Its reminder to link with -sFORCE_FILESYSTEM is heeded: kept quiet.)
-    r = subprocess.run(["/usr/bin/python3", str(PACKAGER), "vornick.data", "--preload",
-                        *[f"{stage / f}@/{f}" for f in files], "--js-output=vornick-data.js"],
-                       cwd=out, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if r.returncode != 0:
-        sys.exit("file packager failed:\n" + r.stdout)
-    # The packager stamps a random package_uuid (a key for a cache we do not
-    # use); named after the data instead, the same sources give the same file
-    # and the service worker's version changes only with what ships.
-    loader = out / "vornick-data.js"
-    digest = hashlib.sha256((out / "vornick.data").read_bytes()).hexdigest()
-    uuid = "-".join((digest[:8], digest[8:12], digest[12:16], digest[16:20], digest[20:32]))
-    text, n = re.subn(r'"package_uuid":\s*"[^"]*"', f'"package_uuid": "{uuid}"', loader.read_text(encoding="utf-8"))
-    if n != 1:
-        sys.exit("file packager: no package_uuid in vornick-data.js (has its output changed?)")
-    loader.unlink()
-    return text
+    data = bytearray()
+    index = []
+    for f in files:
+        start = len(data)
+        data += (stage / f).read_bytes()
+        index.append(["/" + f, start, len(data)])
+    (out / "vornick.data").write_bytes(bytes(data))
+    loader = (PAGE / "package.js").read_text(encoding="utf-8")
+    return loader.replace("@FILES@", json.dumps(index)).replace("@SIZE@", str(len(data)))
 
 
 def subset_font(out, cache):
