@@ -36,6 +36,7 @@ EM_JS(void, vk_js_ready, (const char* firstJson, const char* allJson),
       { Module.vkPage.ready(JSON.parse(UTF8ToString(firstJson)), JSON.parse(UTF8ToString(allJson))); });
 EM_JS(void, vk_js_notice, (const char* text), { Module.vkPage.notice(UTF8ToString(text)); });
 EM_JS(int, vk_js_wants_log, (), { return Module.vkPage.wantsLog() ? 1 : 0; });
+EM_JS(int, vk_js_start_in_one_go, (), { return Module.vkPage.returning ? 1 : 0; });
 // clang-format on
 
 namespace {
@@ -54,10 +55,10 @@ struct Pointer {
 
 class WebGame {
  public:
-  // The start is built in three tasks, so that none holds the page's thread
-  // long on a slow phone: the sound backend (its recipes are read after the
-  // first frame, when the page asks for the first clip), then the session
-  // (the scene and the save), then the lists of pictures handed to the page.
+  // The start, in three steps (see main): the sound backend (its recipes
+  // are read after the first frame, when the page asks for the first clip),
+  // then the session (the scene and the save), then the lists of pictures
+  // handed to the page.
   void buildAudio() {
     options_.manifest = vk::manifestIn(kAssets);
     options_.openStore = [] {
@@ -329,11 +330,23 @@ void announce(void*) {
 }
 
 void buildSession(void*) {
-  if (startStep([] { game->buildSession(); })) emscripten_async_call(announce, nullptr, 0);
+  if (!startStep([] { game->buildSession(); })) return;
+  if (vk_js_start_in_one_go())
+    announce(nullptr);
+  else
+    emscripten_async_call(announce, nullptr, 0);
 }
 
+// A first visit's start is cut into tasks, so that the page, still
+// loading, stays responsive (its long tasks count as blocking time). A
+// return visit's runs in one go: it is short, and every task boundary lets
+// the browser's other queued work in ahead of the first frame.
 int main() {
   game = new WebGame;
-  if (startStep([] { game->buildAudio(); })) emscripten_async_call(buildSession, nullptr, 0);
+  if (!startStep([] { game->buildAudio(); })) return 0;
+  if (vk_js_start_in_one_go())
+    buildSession(nullptr);
+  else
+    emscripten_async_call(buildSession, nullptr, 0);
   return 0;
 }

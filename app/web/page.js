@@ -26,13 +26,14 @@ var Module = (function (module) {
   let resolveFirstFrame;
   const firstFrame = new Promise(function (resolve) { resolveFirstFrame = resolve; });
 
+  // A return visit: the service worker serves the game's kept files.
+  const returning = 'serviceWorker' in navigator && !!navigator.serviceWorker.controller;
   // The game's name and a loading line are real page text from the start,
   // until the first frame (the canvas alone paints nothing a browser counts
   // as content), with a bar once loading takes longer than a moment. A
-  // visit the service worker serves usually starts within that moment: its
-  // text waits for it too, rather than flashing up (and costing the start
-  // its layout).
-  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) loading.hidden = true;
+  // return visit usually starts within that moment: its text waits for it
+  // too, rather than flashing up (and costing the start its layout).
+  if (returning) loading.hidden = true;
   const showLoading = setTimeout(function () {
     if (started || failed) return;
     loading.hidden = false;
@@ -265,6 +266,7 @@ var Module = (function (module) {
   // page itself is a task of its own, with no timer's delay), so that the
   // first frame only puts them on the canvas.
   function makeRasters(plan) {
+    if (!plan.length) return Promise.resolve();
     return new Promise(function (resolve) {
       const channel = new MessageChannel();
       let i = 0;
@@ -570,7 +572,7 @@ var Module = (function (module) {
   // Served by the service worker, there is no download to put behind the
   // text: everything is asked for at once, and the files the game's code
   // fetches itself (the wasm and the package) are asked for beside it.
-  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
+  if (returning) {
     for (const f of ['vornick.wasm', 'vornick.data']) {
       const l = document.createElement('link');
       l.rel = 'preload';
@@ -596,6 +598,7 @@ var Module = (function (module) {
       Module.setStatus = null;
     }],
     vkPage: {
+      returning: returning,
       ready: ready,
       fatal: fatal,
       notice: notice,
