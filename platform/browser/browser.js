@@ -17,6 +17,12 @@ Module.vk = (function () {
   // Rasters unused for this many frames are dropped (old sizes, the sizes
   // passed through during a scale tween).
   const KEEP_FRAMES = 30;
+  // A raster let go; one kept from the last visit (an ImageBitmap) gives its
+  // pixels back at once rather than at the next garbage collection.
+  function forget(key, r) {
+    rasters.delete(key);
+    if (typeof ImageBitmap !== 'undefined' && r.canvas instanceof ImageBitmap) r.canvas.close();
+  }
 
   vk.attachCanvas = function (el, family) {
     canvas = el;
@@ -26,7 +32,7 @@ Module.vk = (function () {
     // A canvas whose context the browser lost and gave back is blank, and so
     // may be the rasters: all are made and painted again.
     el.addEventListener('contextrestored', function () {
-      rasters.clear();
+      rasters.forEach(function (r, key) { forget(key, r); });
       shown = null;
       if (onLacking) onLacking();
     });
@@ -358,7 +364,7 @@ Module.vk = (function () {
     }
     shown = f;
     rasters.forEach(function (r, key) {
-      if (frame - r.used > KEEP_FRAMES) rasters.delete(key);
+      if (frame - r.used > KEEP_FRAMES) forget(key, r);
     });
   }
 
