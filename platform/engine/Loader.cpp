@@ -12,6 +12,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -282,15 +283,20 @@ class Loader {
   Engine& engine_;
   const ComponentRegistry& registry_;
   fs::path assetRoot_;
-  // Whether a picture's file is there, looked up once per file (most are
-  // drawn by several objects, and a look-up is slow in a browser's file
-  // system).
-  bool pictureExists(const std::string& svg) {
-    auto [it, added] = pictures_.try_emplace(svg, false);
-    if (added) it->second = isRegularFile(assetRoot_ / svg);
-    return it->second;
-  }
-  std::map<std::string, bool> pictures_;
+  // What a picture's path is: each path is checked once, since most
+  // pictures are drawn by several objects.
+  enum class Picture { Outside, Missing, Found };
+  Picture picture(const std::string& svg);
+  bool regularFile(const fs::path& path);
+  std::unordered_map<std::string, Picture> pictures_;
+  // The regular files of each folder that holds pictures, listed once: in a
+  // browser's file system a look-up of a path costs far more than reading a
+  // folder.
+  struct Folder {
+    bool listed = false;
+    std::unordered_set<std::string> files;
+  };
+  std::unordered_map<std::string, Folder> folders_;
   std::set<std::string> clips_;
   // Where each object was defined: its file and place. The names are the
   // scene files' own strings, kept until the load ends.
@@ -388,10 +394,11 @@ void Loader::readProperties(const json& j, const Keys& k, Object& o, const std::
             error(file, w(), "\"svg\" must be a path");
           } else {
             o.image->svg = v.get<std::string>();
-            if (!insideAssets(o.image->svg))
+            const Picture found = picture(o.image->svg);
+            if (found == Picture::Outside)
               error(file, w(),
                     "\"svg\" must be a path inside the assets folder (relative, without \"..\"), not " + shown(v));
-            else if (!pictureExists(o.image->svg))
+            else if (found == Picture::Missing)
               error(file, w(), "vector image " + shown(v) + " not found in " + assetRoot_.string());
           }
         } else {
@@ -447,6 +454,31 @@ void Loader::readProperties(const json& j, const Keys& k, Object& o, const std::
       }
     }
   }
+}
+
+Loader::Picture Loader::picture(const std::string& svg) {
+  auto [it, added] = pictures_.try_emplace(svg, Picture::Outside);
+  if (added && insideAssets(svg)) it->second = regularFile(assetRoot_ / svg) ? Picture::Found : Picture::Missing;
+  return it->second;
+}
+
+// Whether `path` is a regular file (or a link to one), as a look-up of the
+// path itself would say.
+bool Loader::regularFile(const fs::path& path) {
+  // The system cuts a path at a NUL byte; the listing would not.
+  if (path.native().find('\0') != std::string::npos) return isRegularFile(path);
+  auto [it, added] = folders_.try_emplace(path.parent_path().string());
+  Folder& folder = it->second;
+  if (added) {
+    std::error_code ec;
+    for (fs::directory_iterator d(it->first, ec), end; !ec && d != end; d.increment(ec)) {
+      std::error_code linkError;  // a broken link is not a file, and the listing goes on
+      if (d->is_regular_file(linkError)) folder.files.insert(d->path().filename().string());
+    }
+    folder.listed = !ec;
+  }
+  // A folder that cannot be listed (or is not one) is asked about the file.
+  return folder.listed ? folder.files.count(path.filename().string()) > 0 : isRegularFile(path);
 }
 
 void Loader::createTree(const json& j, Object* parent, const std::string& file, const Place& at) {
