@@ -92,6 +92,26 @@ size_t tooDeep(const std::string& text) {
   return std::string::npos;
 }
 
+// The library's parser into a json value, stopping where brackets nest
+// deeper than kMaxJsonDepth.
+class DepthLimitedParser : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  using json_sax_dom_parser::json_sax_dom_parser;
+  bool start_object(size_t n) { return ++depth_ <= kMaxJsonDepth && json_sax_dom_parser::start_object(n); }
+  bool start_array(size_t n) { return ++depth_ <= kMaxJsonDepth && json_sax_dom_parser::start_array(n); }
+  bool end_object() {
+    --depth_;
+    return json_sax_dom_parser::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return json_sax_dom_parser::end_array();
+  }
+
+ private:
+  int depth_ = 0;
+};
+
 // Reads and parses a JSON file; on failure returns false with a message.
 bool readJson(const fs::path& path, json& out, std::string& error) {
   // Only a regular file: a folder or a pipe would read as nothing or block.
@@ -112,19 +132,29 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
     error = path.string() + ": cannot be read";
     return false;
   }
-  if (size_t at = tooDeep(text); at != std::string::npos) {
+  // The depth is checked while parsing; only a file that fails is searched
+  // for the place where it nests too deep, which comes before any other fault.
+  const auto tooDeepError = [&] {
+    const size_t at = tooDeep(text);
+    if (at == std::string::npos) return false;
     error = path.string() + ": " + lineColumn(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
             " levels";
-    return false;
-  }
+    return true;
+  };
   try {
-    out = json::parse(text);
+    DepthLimitedParser parser(out);
+    if (!json::sax_parse(text, &parser)) {
+      tooDeepError();
+      return false;
+    }
   } catch (const json::parse_error& e) {
+    if (tooDeepError()) return false;
     std::string what = e.what();
     if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
     error = path.string() + ": " + lineColumn(text, e.byte ? e.byte - 1 : 0) + ": " + what;
     return false;
   } catch (const json::exception& e) {
+    if (tooDeepError()) return false;
     // A number too large for a double: the message quotes it, so find it.
     std::string what = e.what();
     if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
