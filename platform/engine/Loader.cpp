@@ -92,28 +92,29 @@ size_t tooDeep(const std::string& text) {
   return std::string::npos;
 }
 
-// The library's parser into a json value, stopping where brackets nest
-// deeper than kMaxJsonDepth.
-class DepthLimitedParser : public nlohmann::detail::json_sax_dom_parser<json> {
+// A handler of the library's parser events (`Handler`), stopping where
+// brackets nest deeper than kMaxJsonDepth.
+template <class Handler>
+class DepthLimited : public Handler {
  public:
-  using json_sax_dom_parser::json_sax_dom_parser;
-  bool start_object(size_t n) { return ++depth_ <= kMaxJsonDepth && json_sax_dom_parser::start_object(n); }
-  bool start_array(size_t n) { return ++depth_ <= kMaxJsonDepth && json_sax_dom_parser::start_array(n); }
+  using Handler::Handler;
+  bool start_object(size_t n) { return ++depth_ <= kMaxJsonDepth && Handler::start_object(n); }
+  bool start_array(size_t n) { return ++depth_ <= kMaxJsonDepth && Handler::start_array(n); }
   bool end_object() {
     --depth_;
-    return json_sax_dom_parser::end_object();
+    return Handler::end_object();
   }
   bool end_array() {
     --depth_;
-    return json_sax_dom_parser::end_array();
+    return Handler::end_array();
   }
 
  private:
   int depth_ = 0;
 };
 
-// Reads and parses a JSON file; on failure returns false with a message.
-bool readJson(const fs::path& path, json& out, std::string& error) {
+// Reads a whole file; on failure returns false with a message.
+bool readText(const fs::path& path, std::string& text, std::string& error) {
   // Only a regular file: a folder or a pipe would read as nothing or block.
   std::ifstream in;
   if (isRegularFile(path)) in.open(path, std::ios::binary);
@@ -123,7 +124,6 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
   }
   // Read whole, in one call: a stream copy was a good part of a slow phone's
   // start.
-  std::string text;
   in.seekg(0, std::ios::end);
   if (const std::streamoff size = in.tellg(); size > 0) text.resize(static_cast<size_t>(size));
   in.seekg(0);
@@ -132,6 +132,13 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
     error = path.string() + ": cannot be read";
     return false;
   }
+  return true;
+}
+
+// Parses `text`, read from `path`, into `handler`; on failure returns false
+// with a message that names the line and column.
+template <class Handler>
+bool parseJson(const fs::path& path, const std::string& text, DepthLimited<Handler>& handler, std::string& error) {
   // The depth is checked while parsing; only a file that fails is searched
   // for the place where it nests too deep, which comes before any other fault.
   const auto tooDeepError = [&] {
@@ -142,8 +149,7 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
     return true;
   };
   try {
-    DepthLimitedParser parser(out);
-    if (!json::sax_parse(text, &parser)) {
+    if (!json::sax_parse(text, &handler)) {
       tooDeepError();
       return false;
     }
@@ -166,6 +172,73 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
   }
   return true;
 }
+
+// Reads and parses a JSON file; on failure returns false with a message.
+bool readJson(const fs::path& path, json& out, std::string& error) {
+  std::string text;
+  DepthLimited<nlohmann::detail::json_sax_dom_parser<json>> parser(out);
+  return readText(path, text, error) && parseJson(path, text, parser, error);
+}
+
+// The names in a clip file's {"clips": {NAME: RECIPE}}, taken while parsing,
+// without building the recipes (the sound's own loader reads those). As in a
+// parsed value, a key given twice counts once and its last value holds.
+class ClipNameHandler {
+ public:
+  std::vector<std::string> names;  // in the file's order, perhaps twice
+  bool topIsObject = false, clipsIsObject = false;
+
+  bool null() { return value(); }
+  bool boolean(bool) { return value(); }
+  bool number_integer(json::number_integer_t) { return value(); }
+  bool number_unsigned(json::number_unsigned_t) { return value(); }
+  bool number_float(json::number_float_t, const std::string&) { return value(); }
+  bool string(std::string&) { return value(); }
+  bool binary(json::binary_t&) { return value(); }
+  bool start_object(size_t) {
+    if (depth_ == 0) topIsObject = true;
+    if (depth_ == 1 && atClips_) {
+      clipsIsObject = inClips_ = true;
+      names.clear();
+    }
+    ++depth_;
+    return true;
+  }
+  bool end_object() {
+    if (--depth_ == 1) inClips_ = false;
+    return true;
+  }
+  bool start_array(size_t) {
+    value();
+    ++depth_;
+    return true;
+  }
+  bool end_array() {
+    --depth_;
+    return true;
+  }
+  bool key(std::string& k) {
+    if (depth_ == 1)
+      atClips_ = k == "clips";
+    else if (depth_ == 2 && inClips_)
+      names.push_back(k);
+    return true;
+  }
+  template <class Exception>
+  bool parse_error(size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+ private:
+  // A value that is not an object, where "clips" is read.
+  bool value() {
+    if (depth_ == 1 && atClips_) clipsIsObject = false;
+    return true;
+  }
+  int depth_ = 0;
+  bool atClips_ = false;  // the top-level key just read is "clips"
+  bool inClips_ = false;  // inside the top-level "clips" object
+};
 
 // An entry's values by key, each key looked up once.
 struct Keys {
@@ -615,41 +688,43 @@ void Loader::components(const Pending& p) {
 void Loader::fields(const Pending& p, const json& spec, Component& comp, const std::string& where) {
   const TypeInfo& t = comp.type();
   std::set<std::string> given;
-  if (spec.contains("fields")) {
-    if (!spec["fields"].is_object()) {
+  if (const auto list = spec.find("fields"); list != spec.end()) {
+    if (!list->is_object()) {
       error(*p.file, where, "\"fields\" must be an object of field names");
       return;
     }
-    for (auto& [name, v] : spec["fields"].items()) {
-      const std::string w = where + ".fields." + name;
+    for (auto it = list->begin(); it != list->end(); ++it) {
+      const std::string& name = it.key();
+      const json& v = it.value();
+      const auto w = [&] { return where + ".fields." + name; };
       const FieldInfo* f = t.field(name);
       if (!f) {
-        error(*p.file, w, "unknown field of " + t.name);
+        error(*p.file, w(), "unknown field of " + t.name);
         continue;
       }
       if (f->need == Need::Internal) {
-        error(*p.file, w, "is set by " + t.name + " itself and cannot be given in the scene");
+        error(*p.file, w(), "is set by " + t.name + " itself and cannot be given in the scene");
         continue;
       }
       given.insert(name);
       void* addr = f->address(comp);
       if (v.is_null()) {
-        if (f->need == Need::Required) error(*p.file, w, "must be set");
+        if (f->need == Need::Required) error(*p.file, w(), "must be set");
         continue;
       }
       switch (f->kind) {
         case FieldKind::Object: {
           Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
-          if (!o) error(*p.file, w, "unknown object " + shown(v));
+          if (!o) error(*p.file, w(), "unknown object " + shown(v));
           *static_cast<Object**>(addr) = o;
           break;
         }
         case FieldKind::Label: {
           Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
           if (!o)
-            error(*p.file, w, "unknown object " + shown(v));
+            error(*p.file, w(), "unknown object " + shown(v));
           else if (!o->label)
-            error(*p.file, w, "object \"" + o->name() + "\" has no label");
+            error(*p.file, w(), "object \"" + o->name() + "\" has no label");
           else
             *static_cast<Label**>(addr) = o->label.get();
           break;
@@ -664,9 +739,9 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
           } catch (...) {
           }
           if (!o || index < 1)
-            error(*p.file, w, "a sound source is written \"OBJECT#N\" with N from 1; got " + shown(v));
+            error(*p.file, w(), "a sound source is written \"OBJECT#N\" with N from 1; got " + shown(v));
           else if (index > static_cast<int>(o->sounds.size()))
-            error(*p.file, w,
+            error(*p.file, w(),
                   "object \"" + o->name() + "\" has only " + std::to_string(o->sounds.size()) + " sound sources");
           else
             *static_cast<SoundSource**>(addr) = o->sounds[index - 1].get();
@@ -676,26 +751,26 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
           if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX)
             *static_cast<int32_t*>(addr) = v.get<int32_t>();
           else
-            error(*p.file, w, "must be a 32-bit integer");
+            error(*p.file, w(), "must be a 32-bit integer");
           break;
         case FieldKind::Float:
           if (isFloat(v))
             *static_cast<float*>(addr) = v.get<float>();
           else
-            error(*p.file, w, "must be a number");
+            error(*p.file, w(), "must be a number");
           break;
         case FieldKind::Bool:
           if (v.is_boolean())
             *static_cast<bool*>(addr) = v.get<bool>();
           else
-            error(*p.file, w, "must be true or false");
+            error(*p.file, w(), "must be true or false");
           break;
         case FieldKind::Enum: {
           const int* val = v.is_string() ? f->enumTable->find(v.get<std::string>()) : nullptr;
           if (val)
             *static_cast<int32_t*>(addr) = *val;
           else
-            error(*p.file, w, "must be one of the names of " + f->enumTable->name);
+            error(*p.file, w(), "must be one of the names of " + f->enumTable->name);
           break;
         }
       }
@@ -968,14 +1043,14 @@ void loadScene(Engine& engine, const ComponentRegistry& registry, const LoadOpti
 }
 
 std::vector<std::string> clipNames(const std::string& clipFile) {
-  json j;
-  std::string err;
-  if (!readJson(clipFile, j, err)) throw SceneError(err);
-  if (!j.is_object() || !j.contains("clips") || !j["clips"].is_object())
-    throw SceneError(clipFile + ": must hold a \"clips\" object");
-  std::vector<std::string> out;
-  for (auto& [k, v] : j["clips"].items()) out.push_back(k);
-  return out;
+  std::string text, err;
+  DepthLimited<ClipNameHandler> clips;
+  if (!readText(clipFile, text, err) || !parseJson(clipFile, text, clips, err)) throw SceneError(err);
+  if (!clips.topIsObject || !clips.clipsIsObject) throw SceneError(clipFile + ": must hold a \"clips\" object");
+  // In the order a parsed object lists its keys.
+  std::sort(clips.names.begin(), clips.names.end());
+  clips.names.erase(std::unique(clips.names.begin(), clips.names.end()), clips.names.end());
+  return std::move(clips.names);
 }
 
 CallTarget resolveCall(Engine& engine, const ComponentRegistry& registry, const std::string& spec, std::string& error) {
