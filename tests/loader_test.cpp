@@ -288,6 +288,8 @@ TEST_F(LoaderFixture, HostileFilesAreSceneErrorsWithAPlace) {
       {"{\"objects\": [{\"name\": \"a\",\n \"pos\": [1e400, 0]}]}", "a.json: line 2, column 10: number overflow"},
       {R"({"objects": [{"name": "a", "pos": [1e300, 0]}]})", "\"pos\" must hold numbers"},
       {deepChildren, "a.json: line 1, column 1425: nested deeper than 100 levels"},
+      // Too deep is told before a syntax error, even one that comes first.
+      {R"({"objects": [}, "x": )" + std::string(150, '['), "a.json: line 1, column 121: nested deeper than 100 levels"},
       {parentChain, "a.json: objects[32] \"n32\": objects nested deeper than 32 levels"},
   };
   for (const Case& c : cases) {
@@ -409,6 +411,104 @@ TEST_F(LoaderFixture, APlaceIsANonEmptyName) {
   for (const char* bad : {R"([{"name": "a", "place": 3}])", R"([{"name": "a", "place": ""}])"})
     EXPECT_NE(load(bad).find("\"place\" must be a short name"), std::string::npos) << bad;
   EXPECT_EQ(load(R"([{"name": "a", "place": "部屋"}])"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A place names the entry through its parents and the extension it belongs
+// to; a duplicate names where the first one was defined.
+TEST_F(LoaderFixture, APlaceNamesTheEntryThroughItsParents) {
+  struct Case {
+    const char* objects;
+    const char* expected;
+  } cases[] = {
+      {R"([{"name": "a", "children": [{"name": "b"}, {"name": "c", "shown": 1}]}])",
+       "a.json: objects[0] \"a\".children[1] \"c\": \"shown\" must be true or false"},
+      {R"([{"name": "a", "children": [{"note": "x"}]}])", "a.json: objects[0] \"a\".children[0]: an object needs"},
+      {R"([{"name": "a"}, {"extend": "a", "children": [{"name": "b", "children": [{"name": "c", "pos": 1}]}]}])",
+       "a.json: objects[1] (extend \"a\").children[0] \"b\".children[0] \"c\": \"pos\" must be an array of 2 or 3"},
+      {R"([{"name": "a", "children": [{"name": "b"}]}, {"name": "b"}])",
+       "a.json: objects[1] \"b\": duplicate object name (first defined at "},
+      {R"([{"name": "a", "children": [{"name": "b", "image": {"radius": "x"}, "label": {"align": 1}}]}])",
+       "a.json: objects[0] \"a\".children[0] \"b\".image: \"radius\" must be a number"},
+      {R"([{"name": "a", "children": [{"name": "b", "label": {"align": 1}}]}])",
+       "a.json: objects[0] \"a\".children[0] \"b\".label: \"align\" must be"},
+      {R"([{"name": "a", "size": [1, 1], "button": {"tap": [{"show": "a"}], "release": [{"show": "nobody"}]}}])",
+       "a.json: objects[0] \"a\".button.release[0]: unknown object \"nobody\""},
+      {R"([{"name": "a"}, {"extend": "a", "pos": [1, 1]}])",
+       "a.json: objects[1] (extend \"a\"): unknown key \"pos\" (an extension may add"},
+      {R"([{"name": "a"}, {"extend": "a", "sounds": ["beep", 2]}])",
+       "a.json: objects[1] (extend \"a\").sounds[1]: a sound source is given by its clip's name"},
+  };
+  for (const Case& c : cases) {
+    const std::string err = load(c.objects);
+    EXPECT_NE(err.find(c.expected), std::string::npos) << c.objects << "\n  gave: " << err;
+  }
+  EXPECT_NE(load(cases[3].objects).find((dir / "Scene" / "a.json").string() + ": objects[0] \"a\".children[0])"),
+            std::string::npos);
+}
+
+// A picture is a regular file, or a link to one, each time it is drawn.
+TEST_F(LoaderFixture, APictureIsARegularFileEachTimeItIsDrawn) {
+  fs::create_directories(dir / "Art" / "sub");
+  fs::create_directories(dir / "Art" / "folder.svg");
+  std::ofstream(dir / "Art" / "a.svg") << "<svg/>";
+  std::ofstream(dir / "Art" / "sub" / "b.svg") << "<svg/>";
+  fs::create_symlink("a.svg", dir / "Art" / "link.svg");
+  fs::create_symlink("gone.svg", dir / "Art" / "broken.svg");
+  const auto drawn = [](std::initializer_list<const char*> svgs) {
+    std::string objects;
+    int n = 0;
+    for (const char* svg : svgs)
+      objects += std::string(objects.empty() ? "" : ", ") + R"({"name": "o)" + std::to_string(n++) +
+                 R"(", "image": {"svg": ")" + svg + "\"}}";
+    return "[" + objects + "]";
+  };
+  for (const auto* found : {"Art/a.svg", "Art/sub/b.svg", "Art/link.svg", "Art/./a.svg"})
+    EXPECT_EQ(load(drawn({found, found})), "") << found;
+  for (const auto* missing :
+       {"Art/none.svg", "Art/folder.svg", "Art/broken.svg", "Art/sub", "Art/a.svg/", "Art/a.svg/b.svg", "None/a.svg"}) {
+    const std::string err = load(drawn({missing, "Art/a.svg", missing}));
+    const std::string message = std::string(".image: vector image \"") + missing + "\" not found in ";
+    EXPECT_NE(err.find("objects[0] \"o0\"" + message), std::string::npos) << missing << "\n  gave: " << err;
+    EXPECT_NE(err.find("objects[2] \"o2\"" + message), std::string::npos) << missing << "\n  gave: " << err;
+    EXPECT_EQ(err.find("\"o1\""), std::string::npos) << err;
+  }
+}
+
+// The clip names are the keys of the top-level "clips" object, each once,
+// as a parsed object lists them; a key given twice keeps its last value.
+TEST_F(LoaderFixture, AClipFileNamesItsClipsOnce) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;
+    const char* error;
+  } cases[] = {
+      {R"({"clips": {"b": {"segments": []}, "a": {"x": {"c": 1}}, "b": 2}, "other": {"d": 1}})", {"a", "b"}, ""},
+      {R"({"clips": {"a": 1}, "clips": {"z": 1}})", {"z"}, ""},
+      {R"({"clips": {"a": 1}, "clips": [{"z": 1}]})", {}, "must hold a \"clips\" object"},
+      {R"({"clips": 1, "clips": {"z": 1}})", {"z"}, ""},
+      {R"({"other": {"clips": {"a": 1}}})", {}, "must hold a \"clips\" object"},
+      {R"([{"clips": {"a": 1}}])", {}, "must hold a \"clips\" object"},
+      {R"({"clips": {"a": 1},})", {}, "clips.json: line 1, column 20: syntax error"},
+      {R"({"clips": {"a": 1}, "x": )" + std::string(120, '['), {}, "clips.json: line 1, column 125: nested deeper"},
+  };
+  const std::string file = (dir / "Audio" / "clips.json").string();
+  for (const Case& c : cases) {
+    std::ofstream(file) << c.text;
+    std::string err;
+    std::vector<std::string> names;
+    try {
+      names = clipNames(file);
+    } catch (const SceneError& e) {
+      err = e.what();
+    }
+    EXPECT_EQ(names, c.names) << c.text;
+    EXPECT_NE(err.find(c.error), std::string::npos) << c.text << "\n  gave: " << err;
+    EXPECT_EQ(err.empty(), std::string(c.error).empty()) << c.text << "\n  gave: " << err;
+  }
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <map>
 #include <set>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -87,8 +91,29 @@ size_t tooDeep(const std::string& text) {
   return std::string::npos;
 }
 
-// Reads and parses a JSON file; on failure returns false with a message.
-bool readJson(const fs::path& path, json& out, std::string& error) {
+// A handler of the library's parser events (`Handler`), stopping where
+// brackets nest deeper than kMaxJsonDepth.
+template <class Handler>
+class DepthLimited : public Handler {
+ public:
+  using Handler::Handler;
+  bool start_object(size_t n) { return ++depth_ <= kMaxJsonDepth && Handler::start_object(n); }
+  bool start_array(size_t n) { return ++depth_ <= kMaxJsonDepth && Handler::start_array(n); }
+  bool end_object() {
+    --depth_;
+    return Handler::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return Handler::end_array();
+  }
+
+ private:
+  int depth_ = 0;
+};
+
+// Reads a whole file; on failure returns false with a message.
+bool readText(const fs::path& path, std::string& text, std::string& error) {
   // Only a regular file: a folder or a pipe would read as nothing or block.
   std::ifstream in;
   if (isRegularFile(path)) in.open(path, std::ios::binary);
@@ -98,7 +123,6 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
   }
   // Read whole, in one call: a stream copy was a good part of a slow phone's
   // start.
-  std::string text;
   in.seekg(0, std::ios::end);
   if (const std::streamoff size = in.tellg(); size > 0) text.resize(static_cast<size_t>(size));
   in.seekg(0);
@@ -107,19 +131,35 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
     error = path.string() + ": cannot be read";
     return false;
   }
-  if (size_t at = tooDeep(text); at != std::string::npos) {
+  return true;
+}
+
+// Parses `text`, read from `path`, into `handler`; on failure returns false
+// with a message that names the line and column.
+template <class Handler>
+bool parseJson(const fs::path& path, const std::string& text, DepthLimited<Handler>& handler, std::string& error) {
+  // The depth is checked while parsing; only a file that fails is searched
+  // for the place where it nests too deep, which comes before any other fault.
+  const auto tooDeepError = [&] {
+    const size_t at = tooDeep(text);
+    if (at == std::string::npos) return false;
     error = path.string() + ": " + lineColumn(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
             " levels";
-    return false;
-  }
+    return true;
+  };
   try {
-    out = json::parse(text);
+    if (!json::sax_parse(text, &handler)) {
+      tooDeepError();
+      return false;
+    }
   } catch (const json::parse_error& e) {
+    if (tooDeepError()) return false;
     std::string what = e.what();
     if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
     error = path.string() + ": " + lineColumn(text, e.byte ? e.byte - 1 : 0) + ": " + what;
     return false;
   } catch (const json::exception& e) {
+    if (tooDeepError()) return false;
     // A number too large for a double: the message quotes it, so find it.
     std::string what = e.what();
     if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
@@ -132,10 +172,193 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
   return true;
 }
 
+// Reads and parses a JSON file; on failure returns false with a message.
+bool readJson(const fs::path& path, json& out, std::string& error) {
+  std::string text;
+  DepthLimited<nlohmann::detail::json_sax_dom_parser<json>> parser(out);
+  return readText(path, text, error) && parseJson(path, text, parser, error);
+}
+
+// The names in a clip file's {"clips": {NAME: RECIPE}}, taken while parsing,
+// without building the recipes (the sound's own loader reads those). As in a
+// parsed value, a key given twice counts once and its last value holds.
+class ClipNameHandler {
+ public:
+  std::vector<std::string> names;  // in the file's order, perhaps twice
+  bool topIsObject = false, clipsIsObject = false;
+
+  bool null() { return value(); }
+  bool boolean(bool) { return value(); }
+  bool number_integer(json::number_integer_t) { return value(); }
+  bool number_unsigned(json::number_unsigned_t) { return value(); }
+  bool number_float(json::number_float_t, const std::string&) { return value(); }
+  bool string(std::string&) { return value(); }
+  bool binary(json::binary_t&) { return value(); }
+  bool start_object(size_t) {
+    if (depth_ == 0) topIsObject = true;
+    if (depth_ == 1 && atClips_) {
+      clipsIsObject = inClips_ = true;
+      names.clear();
+    }
+    ++depth_;
+    return true;
+  }
+  bool end_object() {
+    if (--depth_ == 1) inClips_ = false;
+    return true;
+  }
+  bool start_array(size_t) {
+    value();
+    ++depth_;
+    return true;
+  }
+  bool end_array() {
+    --depth_;
+    return true;
+  }
+  bool key(std::string& k) {
+    if (depth_ == 1)
+      atClips_ = k == "clips";
+    else if (depth_ == 2 && inClips_)
+      names.push_back(k);
+    return true;
+  }
+  template <class Exception>
+  bool parse_error(size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+ private:
+  // A value that is not an object, where "clips" is read.
+  bool value() {
+    if (depth_ == 1 && atClips_) clipsIsObject = false;
+    return true;
+  }
+  int depth_ = 0;
+  bool atClips_ = false;  // the top-level key just read is "clips"
+  bool inClips_ = false;  // inside the top-level "clips" object
+};
+
+// An entry's values by key, each key looked up once.
+struct Keys {
+  const json *name = nullptr, *parent = nullptr, *shown = nullptr, *pos = nullptr, *scale = nullptr, *rot = nullptr,
+             *size = nullptr, *image = nullptr, *label = nullptr, *button = nullptr, *sounds = nullptr,
+             *components = nullptr, *children = nullptr, *blocksTaps = nullptr, *showsWith = nullptr,
+             *hidesWith = nullptr, *copyOf = nullptr, *note = nullptr, *touchSize = nullptr, *place = nullptr,
+             *extend = nullptr;
+  // A key an object (or an extension) may not have.
+  bool strayForObject = false, strayForExtension = false;
+};
+
+struct KeyInfo {
+  std::string_view name;
+  const json* Keys::*slot;
+  bool object, extension;  // allowed in an object entry, in an "extend" entry
+};
+// The most frequent first: each key is found by a walk down this list.
+constexpr KeyInfo kKeys[] = {
+    {"name", &Keys::name, true, false},
+    {"size", &Keys::size, true, false},
+    {"pos", &Keys::pos, true, false},
+    {"image", &Keys::image, true, false},
+    {"children", &Keys::children, true, true},
+    {"shown", &Keys::shown, true, false},
+    {"label", &Keys::label, true, false},
+    {"button", &Keys::button, true, true},
+    {"parent", &Keys::parent, true, false},
+    {"note", &Keys::note, true, true},
+    {"blocksTaps", &Keys::blocksTaps, true, false},
+    {"place", &Keys::place, true, false},
+    {"copyOf", &Keys::copyOf, true, false},
+    {"extend", &Keys::extend, false, true},
+    {"showsWith", &Keys::showsWith, true, false},
+    {"components", &Keys::components, true, true},
+    {"sounds", &Keys::sounds, true, true},
+    {"touchSize", &Keys::touchSize, true, false},
+    {"rot", &Keys::rot, true, false},
+    {"hidesWith", &Keys::hidesWith, true, false},
+    {"scale", &Keys::scale, true, false},
+};
+
+const KeyInfo* keyInfo(std::string_view k) {
+  for (const KeyInfo& info : kKeys)
+    if (info.name == k) return &info;
+  return nullptr;
+}
+
+Keys keysOf(const json& entry) {
+  Keys keys;
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    const KeyInfo* info = keyInfo(it.key());
+    if (!info) {
+      keys.strayForObject = keys.strayForExtension = true;
+      continue;
+    }
+    keys.*(info->slot) = &*it;
+    keys.strayForObject |= !info->object;
+    keys.strayForExtension |= !info->extension;
+  }
+  return keys;
+}
+
+// Where an entry sits in its file. Spelled out only for a message: most
+// entries never need one.
+struct Place {
+  const Place* parent = nullptr;  // the entry whose "children" hold this one; null at the top level
+  size_t index = 0;
+  const json* name = nullptr;  // its "name" (once checked), or its "extend"
+  bool extension = false;
+
+  // "objects[2]", "objects[2] \"box\".children[0]"
+  std::string entry() const {
+    return parent ? parent->named() + ".children[" + std::to_string(index) + "]"
+                  : "objects[" + std::to_string(index) + "]";
+  }
+  // With its name: "objects[2] \"box\"", "objects[5] (extend \"box\")"
+  std::string named() const {
+    if (extension) return entry() + " (extend " + shown(*name) + ")";
+    return entry() + " \"" + name->get_ref<const std::string&>() + "\"";
+  }
+};
+
+// Reads 2 (or up to `n`) numbers into `out`; false with `problem` on a mistake.
+bool readVec(const json& j, size_t n, float* out, const char* key, std::string& problem) {
+  if (!j.is_array() || j.size() < 2 || j.size() > n) {
+    problem = std::string("\"") + key + "\" must be an array of " + (n == 2 ? "2" : "2 or 3") + " numbers";
+    return false;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!isFloat(j[i])) {
+      problem = std::string("\"") + key + "\" must hold numbers";
+      return false;
+    }
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+bool readColor(const json& j, Color& out, const char* key, std::string& problem) {
+  float c[4] = {1, 1, 1, 1};
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
+    problem = std::string("\"") + key + "\" must be [r, g, b] or [r, g, b, a] with values from 0 to 1";
+    return false;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!isFloat(j[i])) {
+      problem = std::string("\"") + key + "\" must hold numbers";
+      return false;
+    }
+    c[i] = j[i].get<float>();
+  }
+  out = {c[0], c[1], c[2], c[3]};
+  return true;
+}
+
+// An object or extension entry, for the passes after the tree is built.
 struct Pending {
-  const json* entry;
-  std::string file;
-  std::string where;
+  Keys keys;
+  const std::string* file;
+  const Place* place;
   Object* object;
 };
 
@@ -149,235 +372,241 @@ class Loader {
   void error(const std::string& file, const std::string& where, const std::string& msg) {
     errors_.push_back(file + ": " + where + ": " + msg);
   }
-  void createTree(const json& j, Object* parent, const std::string& file, const std::string& where);
-  void readProperties(const json& j, Object& o, const std::string& file, const std::string& where);
-  void addExtras(const json& j, Object& o, const std::string& file, const std::string& where);
-  bool vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where, const char* key);
-  bool color(const json& j, Color& out, const std::string& file, const std::string& where, const char* key);
+  void createTree(const json& j, Object* parent, const std::string& file, const Place& at);
+  void readProperties(const json& j, const Keys& k, Object& o, const std::string& file, const Place& at);
+  void addExtras(const Keys& k, Object& o, const std::string& file, const Place& at);
   void sounds(const Pending& p);
   void components(const Pending& p);
   void fields(const Pending& p, const json& spec, Component& c, const std::string& where);
   void button(const Pending& p);
   void follows(const Pending& p);
-  void bindings(const json& list, std::vector<Binding>& out, const Pending& p, const std::string& where);
+  void bindings(const json& list, std::vector<Binding>& out, const Pending& p, const auto& where);
 
   Engine& engine_;
   const ComponentRegistry& registry_;
   fs::path assetRoot_;
-  // Whether a picture's file is there, looked up once per file (most are
-  // drawn by several objects, and a look-up is slow in a browser's file
-  // system).
-  bool pictureExists(const std::string& svg) {
-    auto [it, added] = pictures_.try_emplace(svg, false);
-    if (added) it->second = isRegularFile(assetRoot_ / svg);
-    return it->second;
-  }
-  std::map<std::string, bool> pictures_;
+  // What a picture's path is: each path is checked once, since most
+  // pictures are drawn by several objects.
+  enum class Picture { Outside, Missing, Found };
+  Picture picture(const std::string& svg);
+  bool regularFile(const fs::path& path);
+  std::unordered_map<std::string, Picture> pictures_;
+  // The regular files of each folder that holds pictures, listed once: in a
+  // browser's file system a look-up of a path costs far more than reading a
+  // folder.
+  struct Folder {
+    bool listed = false;
+    std::unordered_set<std::string> files;
+  };
+  std::unordered_map<std::string, Folder> folders_;
   std::set<std::string> clips_;
-  std::map<std::string, std::string> definedAt_;
+  // Where each object was defined: its file and place. The names are the
+  // scene files' own strings, kept until the load ends.
+  std::unordered_map<std::string_view, std::pair<const std::string*, const Place*>> definedAt_;
   std::vector<Pending> pending_;
   // Components created from a Pending, with the spec they were made from.
-  std::vector<std::tuple<Component*, const json*, Pending, std::string>> made_;
+  std::vector<std::tuple<Component*, const json*, const Pending*, std::string>> made_;
   std::vector<std::unique_ptr<json>> documents_;
+  // The scene files' names and the entries' places, for messages.
+  std::deque<std::string> files_;
+  std::deque<Place> places_;
   std::vector<std::string> errors_;
 };
 
-const std::set<std::string> kObjectKeys = {"name",      "parent",     "shown",    "pos",        "scale",
-                                           "rot",       "size",       "image",    "label",      "button",
-                                           "sounds",    "components", "children", "blocksTaps", "showsWith",
-                                           "hidesWith", "copyOf",     "note",     "touchSize",  "place"};
-const std::set<std::string> kExtendKeys = {"extend", "sounds", "components", "children", "button", "note"};
-
-bool Loader::vec(const json& j, size_t n, float* out, const std::string& file, const std::string& where,
-                 const char* key) {
-  if (!j.is_array() || j.size() < 2 || j.size() > n) {
-    error(file, where, std::string("\"") + key + "\" must be an array of " + (n == 2 ? "2" : "2 or 3") + " numbers");
-    return false;
+void Loader::readProperties(const json& j, const Keys& k, Object& o, const std::string& file, const Place& at) {
+  if (k.strayForObject)
+    for (auto& [key, v] : j.items())
+      if (const KeyInfo* info = keyInfo(key); !info || !info->object)
+        error(file, at.named(), "unknown key \"" + key + "\"");
+  std::string problem;
+  if (k.shown) {
+    if (k.shown->is_boolean())
+      o.setShown(k.shown->get<bool>());
+    else
+      error(file, at.named(), "\"shown\" must be true or false");
   }
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!isFloat(j[i])) {
-      error(file, where, std::string("\"") + key + "\" must hold numbers");
-      return false;
+  if (k.blocksTaps) {
+    if (k.blocksTaps->is_boolean())
+      o.blocksTaps = k.blocksTaps->get<bool>();
+    else
+      error(file, at.named(), "\"blocksTaps\" must be true or false");
+  }
+  if (k.place) {
+    if (k.place->is_string() && !k.place->get_ref<const std::string&>().empty())
+      o.place = k.place->get<std::string>();
+    else
+      error(file, at.named(), "\"place\" must be a short name (a non-empty string)");
+  }
+  if (k.pos && !readVec(*k.pos, 3, &o.position.x, "pos", problem)) error(file, at.named(), problem);
+  if (k.scale && !readVec(*k.scale, 3, &o.scale.x, "scale", problem)) error(file, at.named(), problem);
+  if (k.rot) {
+    if (isFloat(*k.rot))
+      o.rotation.z = k.rot->get<float>();
+    else if (!readVec(*k.rot, 3, &o.rotation.x, "rot", problem))
+      error(file, at.named(), problem);
+  }
+  if (k.size && !readVec(*k.size, 2, &o.size.x, "size", problem)) error(file, at.named(), problem);
+  if (k.touchSize) {
+    if (!readVec(*k.touchSize, 2, &o.touchSize.x, "touchSize", problem)) {
+      error(file, at.named(), problem);
+    } else if (o.touchSize.x < o.size.x || o.touchSize.y < o.size.y) {
+      error(file, at.named(), "\"touchSize\" must be at least the object's \"size\" in both directions");
+      o.touchSize = {};
     }
-    out[i] = j[i].get<float>();
-  }
-  return true;
-}
-
-bool Loader::color(const json& j, Color& out, const std::string& file, const std::string& where, const char* key) {
-  float c[4] = {1, 1, 1, 1};
-  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
-    error(file, where, std::string("\"") + key + "\" must be [r, g, b] or [r, g, b, a] with values from 0 to 1");
-    return false;
-  }
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!isFloat(j[i])) {
-      error(file, where, std::string("\"") + key + "\" must hold numbers");
-      return false;
-    }
-    c[i] = j[i].get<float>();
-  }
-  out = {c[0], c[1], c[2], c[3]};
-  return true;
-}
-
-void Loader::readProperties(const json& j, Object& o, const std::string& file, const std::string& where) {
-  for (auto& [k, v] : j.items())
-    if (!kObjectKeys.count(k)) error(file, where, "unknown key \"" + k + "\"");
-  if (j.contains("shown")) {
-    if (j["shown"].is_boolean())
-      o.setShown(j["shown"].get<bool>());
-    else
-      error(file, where, "\"shown\" must be true or false");
-  }
-  if (j.contains("blocksTaps")) {
-    if (j["blocksTaps"].is_boolean())
-      o.blocksTaps = j["blocksTaps"].get<bool>();
-    else
-      error(file, where, "\"blocksTaps\" must be true or false");
-  }
-  if (j.contains("place")) {
-    if (j["place"].is_string() && !j["place"].get<std::string>().empty())
-      o.place = j["place"].get<std::string>();
-    else
-      error(file, where, "\"place\" must be a short name (a non-empty string)");
-  }
-  if (j.contains("pos")) vec(j["pos"], 3, &o.position.x, file, where, "pos");
-  if (j.contains("scale")) vec(j["scale"], 3, &o.scale.x, file, where, "scale");
-  if (j.contains("rot")) {
-    if (isFloat(j["rot"]))
-      o.rotation.z = j["rot"].get<float>();
-    else
-      vec(j["rot"], 3, &o.rotation.x, file, where, "rot");
-  }
-  if (j.contains("size")) vec(j["size"], 2, &o.size.x, file, where, "size");
-  if (j.contains("touchSize") && vec(j["touchSize"], 2, &o.touchSize.x, file, where, "touchSize") &&
-      (o.touchSize.x < o.size.x || o.touchSize.y < o.size.y)) {
-    error(file, where, "\"touchSize\" must be at least the object's \"size\" in both directions");
-    o.touchSize = {};
   }
 
-  if (j.contains("image")) {
-    const json& im = j["image"];
-    const std::string w = where + ".image";
+  if (k.image) {
+    const json& im = *k.image;
+    const auto w = [&] { return at.named() + ".image"; };
     if (!im.is_object()) {
-      error(file, w, "must be an object");
+      error(file, w(), "must be an object");
     } else {
       o.image = std::make_unique<Image>();
-      for (auto& [k, v] : im.items()) {
-        if (k == "tint") {
-          color(v, o.image->tint, file, w, "tint");
-        } else if (k == "shape") {
-          const std::string s = v.is_string() ? v.get<std::string>() : "";
-          if (s == "rect")
+      for (auto& [key, v] : im.items()) {
+        if (key == "tint") {
+          if (!readColor(v, o.image->tint, "tint", problem)) error(file, w(), problem);
+        } else if (key == "shape") {
+          const std::string* s = v.get_ptr<const std::string*>();
+          const std::string_view name = s ? std::string_view(*s) : std::string_view();
+          if (name == "rect")
             o.image->shape = Shape::Rect;
-          else if (s == "roundrect")
+          else if (name == "roundrect")
             o.image->shape = Shape::RoundRect;
-          else if (s == "ellipse")
+          else if (name == "ellipse")
             o.image->shape = Shape::Ellipse;
-          else if (s == "none")
+          else if (name == "none")
             o.image->shape = Shape::None;
           else
-            error(file, w, "\"shape\" must be \"rect\", \"roundrect\", \"ellipse\" or \"none\"");
-        } else if (k == "radius") {
+            error(file, w(), "\"shape\" must be \"rect\", \"roundrect\", \"ellipse\" or \"none\"");
+        } else if (key == "radius") {
           if (isFloat(v))
             o.image->cornerRadius = v.get<float>();
           else
-            error(file, w, "\"radius\" must be a number");
-        } else if (k == "bleed") {
+            error(file, w(), "\"radius\" must be a number");
+        } else if (key == "bleed") {
           const bool ok = v.is_array() && v.size() == 4 && std::all_of(v.begin(), v.end(), [](const json& n) {
                             return isFloat(n) && n.get<float>() >= 0;
                           });
           if (ok)
             for (size_t i = 0; i < 4; ++i) o.image->bleed[i] = v[i].get<float>();
           else
-            error(file, w, "\"bleed\" must be [left, top, right, bottom]: four numbers of 0 or more");
-        } else if (k == "svg") {
+            error(file, w(), "\"bleed\" must be [left, top, right, bottom]: four numbers of 0 or more");
+        } else if (key == "svg") {
           if (!v.is_string()) {
-            error(file, w, "\"svg\" must be a path");
+            error(file, w(), "\"svg\" must be a path");
           } else {
             o.image->svg = v.get<std::string>();
-            if (!insideAssets(o.image->svg))
-              error(file, w,
+            const Picture found = picture(o.image->svg);
+            if (found == Picture::Outside)
+              error(file, w(),
                     "\"svg\" must be a path inside the assets folder (relative, without \"..\"), not " + shown(v));
-            else if (!pictureExists(o.image->svg))
-              error(file, w, "vector image " + shown(v) + " not found in " + assetRoot_.string());
+            else if (found == Picture::Missing)
+              error(file, w(), "vector image " + shown(v) + " not found in " + assetRoot_.string());
           }
         } else {
-          error(file, w, "unknown key \"" + k + "\"");
+          error(file, w(), "unknown key \"" + key + "\"");
         }
       }
     }
   }
-  if (j.contains("label")) {
-    const json& lb = j["label"];
-    const std::string w = where + ".label";
+  if (k.label) {
+    const json& lb = *k.label;
+    const auto w = [&] { return at.named() + ".label"; };
     if (!lb.is_object()) {
-      error(file, w, "must be an object");
+      error(file, w(), "must be an object");
     } else {
       o.label = std::make_unique<Label>();
-      for (auto& [k, v] : lb.items()) {
-        if (k == "text") {
+      for (auto& [key, v] : lb.items()) {
+        if (key == "text") {
           if (v.is_string())
             o.label->text = v.get<std::string>();
           else
-            error(file, w, "\"text\" must be a string");
-        } else if (k == "enabled") {
+            error(file, w(), "\"text\" must be a string");
+        } else if (key == "enabled") {
           if (v.is_boolean())
             o.label->enabled = v.get<bool>();
           else
-            error(file, w, "\"enabled\" must be true or false");
-        } else if (k == "fontSize") {
+            error(file, w(), "\"enabled\" must be true or false");
+        } else if (key == "fontSize") {
           if (isFloat(v) && v.get<float>() > 0)
             o.label->fontSize = v.get<float>();
           else
-            error(file, w, "\"fontSize\" must be a positive number");
-        } else if (k == "lineSpacing") {
+            error(file, w(), "\"fontSize\" must be a positive number");
+        } else if (key == "lineSpacing") {
           if (isFloat(v) && v.get<float>() > 0)
             o.label->lineSpacing = v.get<float>();
           else
-            error(file, w, "\"lineSpacing\" must be a positive number");
-        } else if (k == "color") {
-          color(v, o.label->color, file, w, "color");
-        } else if (k == "align") {
-          const std::string s = v.is_string() ? v.get<std::string>() : "";
-          if (s == "left")
+            error(file, w(), "\"lineSpacing\" must be a positive number");
+        } else if (key == "color") {
+          if (!readColor(v, o.label->color, "color", problem)) error(file, w(), problem);
+        } else if (key == "align") {
+          const std::string* s = v.get_ptr<const std::string*>();
+          const std::string_view name = s ? std::string_view(*s) : std::string_view();
+          if (name == "left")
             o.label->align = Align::Left;
-          else if (s == "center")
+          else if (name == "center")
             o.label->align = Align::Center;
-          else if (s == "right")
+          else if (name == "right")
             o.label->align = Align::Right;
           else
-            error(file, w, "\"align\" must be \"left\", \"center\" or \"right\"");
+            error(file, w(), "\"align\" must be \"left\", \"center\" or \"right\"");
         } else {
-          error(file, w, "unknown key \"" + k + "\"");
+          error(file, w(), "unknown key \"" + key + "\"");
         }
       }
     }
   }
 }
 
-void Loader::createTree(const json& j, Object* parent, const std::string& file, const std::string& where) {
+Loader::Picture Loader::picture(const std::string& svg) {
+  auto [it, added] = pictures_.try_emplace(svg, Picture::Outside);
+  if (added && insideAssets(svg)) it->second = regularFile(assetRoot_ / svg) ? Picture::Found : Picture::Missing;
+  return it->second;
+}
+
+// Whether `path` is a regular file (or a link to one), as a look-up of the
+// path itself would say.
+bool Loader::regularFile(const fs::path& path) {
+  // The system cuts a path at a NUL byte; the listing would not.
+  if (path.native().find('\0') != std::string::npos) return isRegularFile(path);
+  auto [it, added] = folders_.try_emplace(path.parent_path().string());
+  Folder& folder = it->second;
+  if (added) {
+    std::error_code ec;
+    for (fs::directory_iterator d(it->first, ec), end; !ec && d != end; d.increment(ec)) {
+      std::error_code linkError;  // a broken link is not a file, and the listing goes on
+      if (d->is_regular_file(linkError)) folder.files.insert(d->path().filename().string());
+    }
+    folder.listed = !ec;
+  }
+  // A folder that cannot be listed (or is not one) is asked about the file.
+  return folder.listed ? folder.files.count(path.filename().string()) > 0 : isRegularFile(path);
+}
+
+void Loader::createTree(const json& j, Object* parent, const std::string& file, const Place& at) {
   if (!j.is_object()) {
-    error(file, where, "an object entry must be a JSON object");
+    error(file, at.entry(), "an object entry must be a JSON object");
     return;
   }
-  if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
-    error(file, where, "an object needs a \"name\"");
+  const Keys k = keysOf(j);
+  if (!k.name || !k.name->is_string() || k.name->get_ref<const std::string&>().empty()) {
+    error(file, at.entry(), "an object needs a \"name\"");
     return;
   }
-  const std::string name = j["name"].get<std::string>();
-  const std::string here = where + " \"" + name + "\"";
+  const std::string& name = k.name->get_ref<const std::string&>();
+  Place here = at;
+  here.name = k.name;
   if (auto it = definedAt_.find(name); it != definedAt_.end()) {
-    error(file, here, "duplicate object name (first defined at " + it->second + ")");
+    error(file, here.named(),
+          "duplicate object name (first defined at " + *it->second.first + ": " + it->second.second->entry() + ")");
     return;
   }
-  if (j.contains("parent")) {
+  if (k.parent) {
     if (parent) {
-      error(file, here, "\"parent\" is only for top-level entries; this one is a child already");
-    } else if (!j["parent"].is_string() || !(parent = engine_.scene().get(j["parent"].get<std::string>()))) {
-      error(file, here,
-            "parent " + shown(j["parent"]) +
+      error(file, here.named(), "\"parent\" is only for top-level entries; this one is a child already");
+    } else if (!k.parent->is_string() || !(parent = engine_.scene().get(k.parent->get_ref<const std::string&>()))) {
+      error(file, here.named(),
+            "parent " + shown(*k.parent) +
                 " is not an object defined before this one (files load in the order scene.json lists them)");
       return;
     }
@@ -385,72 +614,72 @@ void Loader::createTree(const json& j, Object* parent, const std::string& file, 
   int depth = 1;
   for (const Object* a = parent; a; a = a->parent()) ++depth;
   if (depth > kMaxObjectDepth) {
-    error(file, here, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    error(file, here.named(), "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     return;
   }
-  definedAt_[name] = file + ": " + where;
+  const Place& stored = places_.emplace_back(here);
+  definedAt_.emplace(name, std::pair{&file, &stored});
   Object& o = engine_.scene().create(name, parent);
-  readProperties(j, o, file, here);
-  pending_.push_back({&j, file, here, &o});
-  addExtras(j, o, file, here);
+  readProperties(j, k, o, file, stored);
+  pending_.push_back({k, &file, &stored, &o});
+  addExtras(k, o, file, stored);
 }
 
-void Loader::addExtras(const json& j, Object& o, const std::string& file, const std::string& where) {
-  if (!j.contains("children")) return;
-  if (!j["children"].is_array()) {
-    error(file, where, "\"children\" must be a list");
+void Loader::addExtras(const Keys& k, Object& o, const std::string& file, const Place& at) {
+  if (!k.children) return;
+  if (!k.children->is_array()) {
+    error(file, at.named(), "\"children\" must be a list");
     return;
   }
-  for (size_t i = 0; i < j["children"].size(); ++i)
-    createTree(j["children"][i], &o, file, where + ".children[" + std::to_string(i) + "]");
+  for (size_t i = 0; i < k.children->size(); ++i) createTree((*k.children)[i], &o, file, Place{&at, i});
 }
 
 void Loader::sounds(const Pending& p) {
-  const json& j = *p.entry;
-  if (!j.contains("sounds")) return;
-  if (!j["sounds"].is_array()) {
-    error(p.file, p.where, "\"sounds\" must be a list of clip names");
+  if (!p.keys.sounds) return;
+  const json& list = *p.keys.sounds;
+  if (!list.is_array()) {
+    error(*p.file, p.place->named(), "\"sounds\" must be a list of clip names");
     return;
   }
-  for (size_t i = 0; i < j["sounds"].size(); ++i) {
-    const json& c = j["sounds"][i];
-    const std::string w = p.where + ".sounds[" + std::to_string(i) + "]";
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& c = list[i];
+    const auto w = [&] { return p.place->named() + ".sounds[" + std::to_string(i) + "]"; };
     if (!c.is_string()) {
-      error(p.file, w, "a sound source is given by its clip's name");
+      error(*p.file, w(), "a sound source is given by its clip's name");
       continue;
     }
-    if (!clips_.count(c.get<std::string>())) error(p.file, w, "unknown clip \"" + c.get<std::string>() + "\"");
+    const std::string& clip = c.get_ref<const std::string&>();
+    if (!clips_.count(clip)) error(*p.file, w(), "unknown clip \"" + clip + "\"");
     const int index = static_cast<int>(p.object->sounds.size());
-    p.object->sounds.push_back(
-        std::make_unique<SoundSource>(p.object->name(), index, c.get<std::string>(), &engine_.audio()));
+    p.object->sounds.push_back(std::make_unique<SoundSource>(p.object->name(), index, clip, &engine_.audio()));
   }
 }
 
 void Loader::components(const Pending& p) {
-  const json& j = *p.entry;
-  if (!j.contains("components")) return;
-  if (!j["components"].is_array()) {
-    error(p.file, p.where, "\"components\" must be a list");
+  if (!p.keys.components) return;
+  const json& list = *p.keys.components;
+  if (!list.is_array()) {
+    error(*p.file, p.place->named(), "\"components\" must be a list");
     return;
   }
-  for (size_t i = 0; i < j["components"].size(); ++i) {
-    const json& c = j["components"][i];
-    const std::string w = p.where + ".components[" + std::to_string(i) + "]";
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& c = list[i];
+    const std::string w = p.place->named() + ".components[" + std::to_string(i) + "]";
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-      error(p.file, w, "a component needs a \"type\"");
+      error(*p.file, w, "a component needs a \"type\"");
       continue;
     }
     const std::string type = c["type"].get<std::string>();
     const TypeInfo* t = registry_.find(type);
     if (!t) {
-      error(p.file, w, "unknown component type \"" + type + "\"");
+      error(*p.file, w, "unknown component type \"" + type + "\"");
       continue;
     }
     for (auto& [k, v] : c.items())
-      if (k != "type" && k != "fields" && k != "note") error(p.file, w + " " + type, "unknown key \"" + k + "\"");
+      if (k != "type" && k != "fields" && k != "note") error(*p.file, w + " " + type, "unknown key \"" + k + "\"");
     auto comp = t->create();
     comp->attach(p.object, &engine_, t);
-    made_.emplace_back(comp.get(), &c, p, w + " " + type);
+    made_.emplace_back(comp.get(), &c, &p, w + " " + type);
     p.object->components.push_back(std::move(comp));
   }
 }
@@ -458,41 +687,43 @@ void Loader::components(const Pending& p) {
 void Loader::fields(const Pending& p, const json& spec, Component& comp, const std::string& where) {
   const TypeInfo& t = comp.type();
   std::set<std::string> given;
-  if (spec.contains("fields")) {
-    if (!spec["fields"].is_object()) {
-      error(p.file, where, "\"fields\" must be an object of field names");
+  if (const auto list = spec.find("fields"); list != spec.end()) {
+    if (!list->is_object()) {
+      error(*p.file, where, "\"fields\" must be an object of field names");
       return;
     }
-    for (auto& [name, v] : spec["fields"].items()) {
-      const std::string w = where + ".fields." + name;
+    for (auto it = list->begin(); it != list->end(); ++it) {
+      const std::string& name = it.key();
+      const json& v = it.value();
+      const auto w = [&] { return where + ".fields." + name; };
       const FieldInfo* f = t.field(name);
       if (!f) {
-        error(p.file, w, "unknown field of " + t.name);
+        error(*p.file, w(), "unknown field of " + t.name);
         continue;
       }
       if (f->need == Need::Internal) {
-        error(p.file, w, "is set by " + t.name + " itself and cannot be given in the scene");
+        error(*p.file, w(), "is set by " + t.name + " itself and cannot be given in the scene");
         continue;
       }
       given.insert(name);
       void* addr = f->address(comp);
       if (v.is_null()) {
-        if (f->need == Need::Required) error(p.file, w, "must be set");
+        if (f->need == Need::Required) error(*p.file, w(), "must be set");
         continue;
       }
       switch (f->kind) {
         case FieldKind::Object: {
           Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
-          if (!o) error(p.file, w, "unknown object " + shown(v));
+          if (!o) error(*p.file, w(), "unknown object " + shown(v));
           *static_cast<Object**>(addr) = o;
           break;
         }
         case FieldKind::Label: {
           Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
           if (!o)
-            error(p.file, w, "unknown object " + shown(v));
+            error(*p.file, w(), "unknown object " + shown(v));
           else if (!o->label)
-            error(p.file, w, "object \"" + o->name() + "\" has no label");
+            error(*p.file, w(), "object \"" + o->name() + "\" has no label");
           else
             *static_cast<Label**>(addr) = o->label.get();
           break;
@@ -507,9 +738,9 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
           } catch (...) {
           }
           if (!o || index < 1)
-            error(p.file, w, "a sound source is written \"OBJECT#N\" with N from 1; got " + shown(v));
+            error(*p.file, w(), "a sound source is written \"OBJECT#N\" with N from 1; got " + shown(v));
           else if (index > static_cast<int>(o->sounds.size()))
-            error(p.file, w,
+            error(*p.file, w(),
                   "object \"" + o->name() + "\" has only " + std::to_string(o->sounds.size()) + " sound sources");
           else
             *static_cast<SoundSource**>(addr) = o->sounds[index - 1].get();
@@ -519,26 +750,26 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
           if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX)
             *static_cast<int32_t*>(addr) = v.get<int32_t>();
           else
-            error(p.file, w, "must be a 32-bit integer");
+            error(*p.file, w(), "must be a 32-bit integer");
           break;
         case FieldKind::Float:
           if (isFloat(v))
             *static_cast<float*>(addr) = v.get<float>();
           else
-            error(p.file, w, "must be a number");
+            error(*p.file, w(), "must be a number");
           break;
         case FieldKind::Bool:
           if (v.is_boolean())
             *static_cast<bool*>(addr) = v.get<bool>();
           else
-            error(p.file, w, "must be true or false");
+            error(*p.file, w(), "must be true or false");
           break;
         case FieldKind::Enum: {
           const int* val = v.is_string() ? f->enumTable->find(v.get<std::string>()) : nullptr;
           if (val)
             *static_cast<int32_t*>(addr) = *val;
           else
-            error(p.file, w, "must be one of the names of " + f->enumTable->name);
+            error(*p.file, w(), "must be one of the names of " + f->enumTable->name);
           break;
         }
       }
@@ -546,17 +777,17 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
   }
   for (const FieldInfo& f : t.fields)
     if (f.need == Need::Required && !given.count(f.name))
-      error(p.file, where, "field \"" + f.name + "\" of " + t.name + " is not set");
+      error(*p.file, where, "field \"" + f.name + "\" of " + t.name + " is not set");
   // What the component uses of the objects it is given and of its own object.
   for (const FieldInfo& f : t.fields) {
     if (f.kind != FieldKind::Object || f.uses == Uses::Object) continue;
     const Object* o = *static_cast<Object**>(f.address(comp));
     if (!o) continue;
     if (f.uses == Uses::Image && !o->image)
-      error(p.file, where + ".fields." + f.name,
+      error(*p.file, where + ".fields." + f.name,
             "object \"" + o->name() + "\" has no image, and " + t.name + " changes its colour");
     if (f.uses == Uses::Label && !o->label)
-      error(p.file, where + ".fields." + f.name,
+      error(*p.file, where + ".fields." + f.name,
             "object \"" + o->name() + "\" has no label, and " + t.name + " writes text on it");
   }
   // The components it reaches by their objects' names, whether shown or not.
@@ -565,68 +796,69 @@ void Loader::fields(const Pending& p, const json& spec, Component& comp, const s
     bool found = false;
     for (size_t i = 0; o && !found && i < o->components.size(); ++i) found = l.bind(comp, *o->components[i]);
     if (!o)
-      error(p.file, where,
+      error(*p.file, where,
             t.name + " needs the object \"" + l.object + "\" with its " + l.type +
                 " component, and the scene has no object of that name");
     else if (!found)
-      error(p.file, where,
+      error(*p.file, where,
             t.name + " needs the " + l.type + " component of \"" + l.object + "\", and that object has none");
   }
   if (static_cast<int>(p.object->sounds.size()) < t.ownSounds)
-    error(p.file, where,
+    error(*p.file, where,
           t.name + " plays " + std::to_string(t.ownSounds) + " sound sources of its own object, and \"" +
               p.object->name() + "\" has " + std::to_string(p.object->sounds.size()));
 }
 
-void Loader::bindings(const json& list, std::vector<Binding>& out, const Pending& p, const std::string& where) {
+void Loader::bindings(const json& list, std::vector<Binding>& out, const Pending& p, const auto& where) {
   if (!list.is_array()) {
-    error(p.file, where, "must be a list of bindings");
+    error(*p.file, where(), "must be a list of bindings");
     return;
   }
   for (size_t i = 0; i < list.size(); ++i) {
     const json& b = list[i];
-    const std::string w = where + "[" + std::to_string(i) + "]";
+    const auto w = [&] { return where() + "[" + std::to_string(i) + "]"; };
     Binding bind;
     if (b.is_object() && (b.contains("show") || b.contains("hide")) && b.size() == 1) {
       const bool show = b.contains("show");
       const json& target = show ? b["show"] : b["hide"];
       bind.kind = show ? Binding::Kind::Show : Binding::Kind::Hide;
-      bind.target = target.is_string() ? engine_.scene().get(target.get<std::string>()) : nullptr;
+      bind.target = target.is_string() ? engine_.scene().get(target.get_ref<const std::string&>()) : nullptr;
       if (!bind.target) {
-        error(p.file, w, "unknown object " + shown(target));
+        error(*p.file, w(), "unknown object " + shown(target));
         continue;
       }
     } else if (b.is_object() && b.contains("call") && b["call"].is_string()) {
       for (auto& [k, v] : b.items())
-        if (k != "call" && k != "arg") error(p.file, w, "unknown key \"" + k + "\"");
+        if (k != "call" && k != "arg") error(*p.file, w(), "unknown key \"" + k + "\"");
       std::string err;
-      CallTarget ct = resolveCall(engine_, registry_, b["call"].get<std::string>(), err);
+      CallTarget ct = resolveCall(engine_, registry_, b["call"].get_ref<const std::string&>(), err);
       if (!ct.component) {
-        error(p.file, w, err);
+        error(*p.file, w(), err);
         continue;
       }
-      const bool hasArg = b.contains("arg");
+      const auto arg = b.find("arg");
+      const bool hasArg = arg != b.end();
       std::string text;
       if (hasArg) {
-        if (b["arg"].is_number_integer())
-          text = std::to_string(b["arg"].get<int64_t>());
-        else if (b["arg"].is_string())
-          text = b["arg"].get<std::string>();
+        if (arg->is_number_integer())
+          text = std::to_string(arg->get<int64_t>());
+        else if (arg->is_string())
+          text = arg->get<std::string>();
         else
-          text = shown(b["arg"]);
+          text = shown(*arg);
       }
-      int arg = 0;
-      if (!resolveArg(*ct.method, hasArg, text, arg, err)) {
-        error(p.file, w, err);
+      int value = 0;
+      if (!resolveArg(*ct.method, hasArg, text, value, err)) {
+        error(*p.file, w(), err);
         continue;
       }
       bind.kind = Binding::Kind::Call;
       bind.component = ct.component;
       bind.handler = ct.method->name;
       bind.argKind = hasArg ? Binding::Arg::Int : Binding::Arg::None;
-      bind.arg = arg;
+      bind.arg = value;
     } else {
-      error(p.file, w,
+      error(*p.file, w(),
             "a binding is {\"call\": \"TARGET.HANDLER\", \"arg\": ...}, {\"show\": OBJECT} or {\"hide\": OBJECT}");
       continue;
     }
@@ -635,46 +867,45 @@ void Loader::bindings(const json& list, std::vector<Binding>& out, const Pending
 }
 
 void Loader::button(const Pending& p) {
-  const json& j = *p.entry;
-  if (!j.contains("button")) return;
-  const json& b = j["button"];
-  const std::string w = p.where + ".button";
+  if (!p.keys.button) return;
+  const json& b = *p.keys.button;
+  const auto w = [&] { return p.place->named() + ".button"; };
   if (!b.is_object()) {
-    error(p.file, w, "must be an object with \"tap\", \"press\" and/or \"release\"");
+    error(*p.file, w(), "must be an object with \"tap\", \"press\" and/or \"release\"");
     return;
   }
   // An extension adds its bindings to a button the object already has.
   if (!p.object->button) {
     p.object->button = std::make_unique<Button>();
-    if (p.object->size.x <= 0 || p.object->size.y <= 0) error(p.file, w, "a button needs a \"size\" to be tapped");
+    if (p.object->size.x <= 0 || p.object->size.y <= 0) error(*p.file, w(), "a button needs a \"size\" to be tapped");
   }
   for (auto& [k, v] : b.items()) {
     if (k == "tap")
-      bindings(v, p.object->button->onTap, p, w + ".tap");
+      bindings(v, p.object->button->onTap, p, [&] { return w() + ".tap"; });
     else if (k == "press")
-      bindings(v, p.object->button->onPress, p, w + ".press");
+      bindings(v, p.object->button->onPress, p, [&] { return w() + ".press"; });
     else if (k == "release")
-      bindings(v, p.object->button->onRelease, p, w + ".release");
+      bindings(v, p.object->button->onRelease, p, [&] { return w() + ".release"; });
     else
-      error(p.file, w, "unknown key \"" + k + "\"");
+      error(*p.file, w(), "unknown key \"" + k + "\"");
   }
 }
 
 // "showsWith", "hidesWith" and "copyOf" may name an object of any file,
 // earlier or later.
 void Loader::follows(const Pending& p) {
-  const json& j = *p.entry;
-  for (auto [key, field] : {std::pair{"showsWith", &Object::showsWith}, std::pair{"hidesWith", &Object::hidesWith},
-                            std::pair{"copyOf", &Object::copyOf}}) {
-    if (!j.contains(key)) continue;
-    const json& v = j[key];
-    const Object* o = v.is_string() ? engine_.scene().get(v.get<std::string>()) : nullptr;
+  for (auto [key, value, field] : {std::tuple{"showsWith", p.keys.showsWith, &Object::showsWith},
+                                   std::tuple{"hidesWith", p.keys.hidesWith, &Object::hidesWith},
+                                   std::tuple{"copyOf", p.keys.copyOf, &Object::copyOf}}) {
+    if (!value) continue;
+    const json& v = *value;
+    const Object* o = v.is_string() ? engine_.scene().get(v.get_ref<const std::string&>()) : nullptr;
     if (!o)
-      error(p.file, p.where, std::string("\"") + key + "\" names no object: " + shown(v));
+      error(*p.file, p.place->named(), std::string("\"") + key + "\" names no object: " + shown(v));
     else
       p.object->*field = o;
   }
-  if (j.contains("copyOf") && p.object->copyOf) engine_.scene().addCopy(p.object);
+  if (p.keys.copyOf && p.object->copyOf) engine_.scene().addCopy(p.object);
 }
 
 void Loader::load(const LoadOptions& opt) {
@@ -688,7 +919,10 @@ void Loader::load(const LoadOptions& opt) {
 
   if (manifest.contains("design")) {
     float d[2] = {0, 0};
-    if (vec(manifest["design"], 2, d, mfile, "design", "design") && d[0] > 0 && d[1] > 0) {
+    std::string problem;
+    const bool read = readVec(manifest["design"], 2, d, "design", problem);
+    if (!read) error(mfile, "design", problem);
+    if (read && d[0] > 0 && d[1] > 0) {
       engine_.scene().designWidth = d[0];
       engine_.scene().designHeight = d[1];
     } else {
@@ -737,11 +971,6 @@ void Loader::load(const LoadOptions& opt) {
     throw SceneError(errors_.front());
   }
 
-  struct Extend {
-    const json* entry;
-    std::string file, where;
-  };
-  std::vector<Extend> extends;
   for (size_t fi = 0; fi < manifest["files"].size(); ++fi) {
     const json& f = manifest["files"][fi];
     const std::string place = "files[" + std::to_string(fi) + "]";
@@ -759,40 +988,42 @@ void Loader::load(const LoadOptions& opt) {
       errors_.push_back(err);
       continue;
     }
-    const std::string file = path.string();
-    if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
+    const std::string& file = files_.emplace_back(path.string());
+    const auto objectList = doc->is_object() ? doc->find("objects") : doc->end();
+    if (objectList == doc->end() || !objectList->is_array()) {
       error(file, "top level", "must be an object with an \"objects\" list");
       continue;
     }
-    const json& objects = (*doc)["objects"];
+    const json& objects = *objectList;
     for (size_t i = 0; i < objects.size(); ++i) {
-      const std::string where = "objects[" + std::to_string(i) + "]";
-      if (objects[i].is_object() && objects[i].contains("extend")) {
-        extends.push_back({&objects[i], file, where});
-        // Children of an extension are created now, in file order.
-        const json& e = objects[i];
-        Object* target = e["extend"].is_string() ? engine_.scene().get(e["extend"].get<std::string>()) : nullptr;
-        const std::string here = where + " (extend " + shown(e["extend"]) + ")";
-        if (!target) {
-          error(file, here, "no object of that name is defined before this entry");
-          continue;
-        }
-        for (auto& [k, v] : e.items())
-          if (!kExtendKeys.count(k))
-            error(file, here,
-                  "unknown key \"" + k + "\" (an extension may add children, sounds, components and a button)");
-        pending_.push_back({&e, file, here, target});
-        addExtras(e, *target, file, here);
-      } else {
-        createTree(objects[i], nullptr, file, where);
+      const json& e = objects[i];
+      const auto extend = e.is_object() ? e.find("extend") : e.end();
+      if (extend == e.end()) {
+        createTree(e, nullptr, file, Place{nullptr, i});
+        continue;
       }
+      // Children of an extension are created now, in file order.
+      Object* target = extend->is_string() ? engine_.scene().get(extend->get_ref<const std::string&>()) : nullptr;
+      const Place& here = places_.emplace_back(Place{nullptr, i, &*extend, true});
+      if (!target) {
+        error(file, here.named(), "no object of that name is defined before this entry");
+        continue;
+      }
+      const Keys k = keysOf(e);
+      if (k.strayForExtension)
+        for (auto& [key, v] : e.items())
+          if (const KeyInfo* info = keyInfo(key); !info || !info->extension)
+            error(file, here.named(),
+                  "unknown key \"" + key + "\" (an extension may add children, sounds, components and a button)");
+      pending_.push_back({k, &file, &here, target});
+      addExtras(k, *target, file, here);
     }
     documents_.push_back(std::move(doc));
   }
 
   for (const Pending& p : pending_) sounds(p);
   for (const Pending& p : pending_) components(p);
-  for (auto& [comp, spec, p, where] : made_) fields(p, *spec, *comp, where);
+  for (auto& [comp, spec, p, where] : made_) fields(*p, *spec, *comp, where);
   for (const Pending& p : pending_) button(p);
   for (const Pending& p : pending_) follows(p);
 
@@ -811,14 +1042,14 @@ void loadScene(Engine& engine, const ComponentRegistry& registry, const LoadOpti
 }
 
 std::vector<std::string> clipNames(const std::string& clipFile) {
-  json j;
-  std::string err;
-  if (!readJson(clipFile, j, err)) throw SceneError(err);
-  if (!j.is_object() || !j.contains("clips") || !j["clips"].is_object())
-    throw SceneError(clipFile + ": must hold a \"clips\" object");
-  std::vector<std::string> out;
-  for (auto& [k, v] : j["clips"].items()) out.push_back(k);
-  return out;
+  std::string text, err;
+  DepthLimited<ClipNameHandler> clips;
+  if (!readText(clipFile, text, err) || !parseJson(clipFile, text, clips, err)) throw SceneError(err);
+  if (!clips.topIsObject || !clips.clipsIsObject) throw SceneError(clipFile + ": must hold a \"clips\" object");
+  // In the order a parsed object lists its keys.
+  std::sort(clips.names.begin(), clips.names.end());
+  clips.names.erase(std::unique(clips.names.begin(), clips.names.end()), clips.names.end());
+  return std::move(clips.names);
 }
 
 CallTarget resolveCall(Engine& engine, const ComponentRegistry& registry, const std::string& spec, std::string& error) {
