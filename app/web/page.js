@@ -424,30 +424,38 @@ var Module = (function (module) {
     });
   }
 
-  // The scene is loaded: wait for the font and the rasters kept from the last
-  // visit, plan the first frame, decode the pictures and make the rasters it
-  // still lacks, start, then keep what was made and decode the other
-  // pictures.
+  // The scene is loaded: wait for the font, plan the first frame, take the
+  // rasters kept from the last visit, decode the pictures and make the
+  // rasters it still lacks, start, then keep what was made and decode the
+  // other pictures.
   function ready(first, all) {
     if (failed) return;
     performance.mark('vornick-scene-loaded');
     let ids = [], made = [], kept = null;
-    // A database that does not answer (or is very slow to) does not hold the
-    // start up: after half a second the game starts without kept rasters.
+    // Kept rasters that do not come (a worker or database that does not
+    // answer, or is very slow to) do not hold the start up: after half a
+    // second the game starts without them.
     const keptOrNone = Promise.race([keptRasters, new Promise(function (resolve) {
       setTimeout(function () { resolve({ images: new Map() }); }, 500);
     })]);
-    Promise.all([fontReady.catch(function () { throw new Error('font'); }), keptOrNone])
-      .then(function (r) {
-        kept = r[1];
-        // Kept rasters that came too late are let go.
-        keptRasters.then(function (k) { if (k !== kept && k.images) k.images.forEach(function (i) { i.close(); }); });
+    // The first frame is planned while the kept rasters may still be on
+    // their way.
+    let plan = null;
+    fontReady.catch(function () { throw new Error('font'); })
+      .then(function () {
         Module.vk.attachCanvas(canvas, FONT_FAMILY);
         resize();
-        const plan = Module.vk.planFrame(function () { Module._vk_draw(); });
+        plan = Module.vk.planFrame(function () { Module._vk_draw(); })
+          .map(function (p) { return { p: p, id: Module.vk.rasterId(p) }; });
+        return keptOrNone;
+      })
+      .then(function (k) {
+        kept = k;
+        // Kept rasters that came too late are let go.
+        keptRasters.then(function (k) { if (k !== kept && k.images) k.images.forEach(function (i) { i.close(); }); });
         const lacking = [];
-        plan.forEach(function (p) {
-          const id = Module.vk.rasterId(p);
+        plan.forEach(function (planned) {
+          const p = planned.p, id = planned.id;
           if (id === null) return lacking.push(p);
           // The same raster drawn twice is taken or made once.
           if (ids.indexOf(id) >= 0) return;
