@@ -179,66 +179,6 @@ bool readJson(const fs::path& path, json& out, std::string& error) {
   return readText(path, text, error) && parseJson(path, text, parser, error);
 }
 
-// The names in a clip file's {"clips": {NAME: RECIPE}}, taken while parsing,
-// without building the recipes (the sound's own loader reads those). As in a
-// parsed value, a key given twice counts once and its last value holds.
-class ClipNameHandler {
- public:
-  std::vector<std::string> names;  // in the file's order, perhaps twice
-  bool topIsObject = false, clipsIsObject = false;
-
-  bool null() { return value(); }
-  bool boolean(bool) { return value(); }
-  bool number_integer(json::number_integer_t) { return value(); }
-  bool number_unsigned(json::number_unsigned_t) { return value(); }
-  bool number_float(json::number_float_t, const std::string&) { return value(); }
-  bool string(std::string&) { return value(); }
-  bool binary(json::binary_t&) { return value(); }
-  bool start_object(size_t) {
-    if (depth_ == 0) topIsObject = true;
-    if (depth_ == 1 && atClips_) {
-      clipsIsObject = inClips_ = true;
-      names.clear();
-    }
-    ++depth_;
-    return true;
-  }
-  bool end_object() {
-    if (--depth_ == 1) inClips_ = false;
-    return true;
-  }
-  bool start_array(size_t) {
-    value();
-    ++depth_;
-    return true;
-  }
-  bool end_array() {
-    --depth_;
-    return true;
-  }
-  bool key(std::string& k) {
-    if (depth_ == 1)
-      atClips_ = k == "clips";
-    else if (depth_ == 2 && inClips_)
-      names.push_back(k);
-    return true;
-  }
-  template <class Exception>
-  bool parse_error(size_t, const std::string&, const Exception& e) {
-    throw e;
-  }
-
- private:
-  // A value that is not an object, where "clips" is read.
-  bool value() {
-    if (depth_ == 1 && atClips_) clipsIsObject = false;
-    return true;
-  }
-  int depth_ = 0;
-  bool atClips_ = false;  // the top-level key just read is "clips"
-  bool inClips_ = false;  // inside the top-level "clips" object
-};
-
 // An entry's values by key, each key looked up once.
 struct Keys {
   const json *name = nullptr, *parent = nullptr, *shown = nullptr, *pos = nullptr, *scale = nullptr, *rot = nullptr,
@@ -1042,14 +982,17 @@ void loadScene(Engine& engine, const ComponentRegistry& registry, const LoadOpti
 }
 
 std::vector<std::string> clipNames(const std::string& clipFile) {
-  std::string text, err;
-  DepthLimited<ClipNameHandler> clips;
-  if (!readText(clipFile, text, err) || !parseJson(clipFile, text, clips, err)) throw SceneError(err);
-  if (!clips.topIsObject || !clips.clipsIsObject) throw SceneError(clipFile + ": must hold a \"clips\" object");
-  // In the order a parsed object lists its keys.
-  std::sort(clips.names.begin(), clips.names.end());
-  clips.names.erase(std::unique(clips.names.begin(), clips.names.end()), clips.names.end());
-  return std::move(clips.names);
+  // Parsed whole, with the scene's own parser: a second parser of its own
+  // would add more to the browser's download than it saves in time.
+  json j;
+  std::string err;
+  if (!readJson(clipFile, j, err)) throw SceneError(err);
+  const auto clips = j.is_object() ? j.find("clips") : j.end();
+  if (clips == j.end() || !clips->is_object()) throw SceneError(clipFile + ": must hold a \"clips\" object");
+  std::vector<std::string> out;
+  out.reserve(clips->size());
+  for (auto it = clips->begin(); it != clips->end(); ++it) out.push_back(it.key());
+  return out;
 }
 
 CallTarget resolveCall(Engine& engine, const ComponentRegistry& registry, const std::string& spec, std::string& error) {
