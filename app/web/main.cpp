@@ -69,7 +69,7 @@ class WebGame {
         vk_js_notice(shown.c_str());
       });
     };
-    audio_ = std::make_unique<eng::browser::WebAudio>(vk::clipFiles(options_.manifest, kAssets),
+    audio_ = std::make_unique<eng::browser::WebAudio>([m = options_.manifest] { return vk::clipFiles(m, kAssets); },
                                                       [](const std::string& m) { vk_js_fatal("sound", m.c_str()); });
   }
 

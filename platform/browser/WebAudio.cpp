@@ -25,14 +25,14 @@ int ownerOf(const SoundSource& s) { return static_cast<int>(reinterpret_cast<uin
 
 }  // namespace
 
-WebAudio::WebAudio(std::vector<std::string> clipFiles, std::function<void(const std::string&)> onError)
+WebAudio::WebAudio(std::function<std::vector<std::string>()> clipFiles, std::function<void(const std::string&)> onError)
     : clipFiles_(std::move(clipFiles)), onError_(std::move(onError)), next_(recipes_.end()) {}
 
 void WebAudio::readRecipes() {
   if (read_) return;
   read_ = true;
   try {
-    recipes_ = loadRecipes(clipFiles_);
+    recipes_ = loadRecipes(clipFiles_());
   } catch (const ClipError& e) {
     recipes_.clear();
     if (onError_) onError_(e.what());

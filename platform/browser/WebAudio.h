@@ -18,11 +18,11 @@ namespace eng::browser {
 
 class WebAudio : public AudioBackend {
  public:
-  // The recipes of the clip files are read at the first prepareOne() or
-  // play, after the first frame, and the clips rendered from them one by
-  // one. Clip files that cannot be read (a ClipError) are told to
-  // `onError`, once, and leave the game silent.
-  WebAudio(std::vector<std::string> clipFiles, std::function<void(const std::string&)> onError);
+  // The clip files (`clipFiles` names them) and their recipes are read at
+  // the first prepareOne() or play, after the first frame, and the clips
+  // rendered from them one by one. Clip files that cannot be read (a
+  // ClipError) are told to `onError`, once, and leave the game silent.
+  WebAudio(std::function<std::vector<std::string>()> clipFiles, std::function<void(const std::string&)> onError);
 
   // Renders every clip not rendered yet and hands it to the page.
   void prepare();
@@ -39,7 +39,7 @@ class WebAudio : public AudioBackend {
   // Reads the recipes, the first time only.
   void readRecipes();
 
-  std::vector<std::string> clipFiles_;
+  std::function<std::vector<std::string>()> clipFiles_;
   std::function<void(const std::string&)> onError_;
   bool read_ = false;
   std::map<std::string, Recipe> recipes_;
