@@ -317,7 +317,7 @@ class Loader {
   void addExtras(const Keys& k, Object& o, const std::string& file, const Place& at);
   void sounds(const Pending& p);
   void components(const Pending& p);
-  void fields(const Pending& p, const json& spec, Component& c, const std::string& where);
+  void fields(const Pending& p, const json& entry, Component& c, const std::string& where);
   void button(const Pending& p);
   void follows(const Pending& p);
   void bindings(const json& list, std::vector<Binding>& out, const Pending& p, const auto& where);
@@ -344,7 +344,7 @@ class Loader {
   // scene files' own strings, kept until the load ends.
   std::unordered_map<std::string_view, std::pair<const std::string*, const Place*>> definedAt_;
   std::vector<Pending> pending_;
-  // Components created from a Pending, with the spec they were made from.
+  // Components created from a Pending, with the entry they were made from.
   std::vector<std::tuple<Component*, const json*, const Pending*, std::string>> made_;
   std::vector<std::unique_ptr<json>> documents_;
   // The scene files' names and the entries' places, for messages.
@@ -624,10 +624,10 @@ void Loader::components(const Pending& p) {
   }
 }
 
-void Loader::fields(const Pending& p, const json& spec, Component& comp, const std::string& where) {
+void Loader::fields(const Pending& p, const json& entry, Component& comp, const std::string& where) {
   const TypeInfo& t = comp.type();
   std::set<std::string> given;
-  if (const auto list = spec.find("fields"); list != spec.end()) {
+  if (const auto list = entry.find("fields"); list != entry.end()) {
     if (!list->is_object()) {
       error(*p.file, where, "\"fields\" must be an object of field names");
       return;
@@ -963,7 +963,7 @@ void Loader::load(const LoadOptions& opt) {
 
   for (const Pending& p : pending_) sounds(p);
   for (const Pending& p : pending_) components(p);
-  for (auto& [comp, spec, p, where] : made_) fields(*p, *spec, *comp, where);
+  for (auto& [comp, entry, p, where] : made_) fields(*p, *entry, *comp, where);
   for (const Pending& p : pending_) button(p);
   for (const Pending& p : pending_) follows(p);
 
@@ -995,13 +995,13 @@ std::vector<std::string> clipNames(const std::string& clipFile) {
   return out;
 }
 
-CallTarget resolveCall(Engine& engine, const ComponentRegistry& registry, const std::string& spec, std::string& error) {
-  const auto dot = spec.rfind('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size()) {
-    error = "\"" + spec + "\" is not TARGET.HANDLER";
+CallTarget resolveCall(Engine& engine, const ComponentRegistry& registry, const std::string& call, std::string& error) {
+  const auto dot = call.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == call.size()) {
+    error = "\"" + call + "\" is not TARGET.HANDLER";
     return {};
   }
-  const std::string target = spec.substr(0, dot), name = spec.substr(dot + 1);
+  const std::string target = call.substr(0, dot), name = call.substr(dot + 1);
   std::vector<Component*> candidates;
   if (Object* o = engine.scene().get(target); o && !o->components.empty()) {
     for (auto& c : o->components)

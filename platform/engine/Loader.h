@@ -47,7 +47,7 @@ struct CallTarget {
   Component* component = nullptr;
   const MethodInfo* method = nullptr;
 };
-CallTarget resolveCall(Engine& engine, const ComponentRegistry& registry, const std::string& spec, std::string& error);
+CallTarget resolveCall(Engine& engine, const ComponentRegistry& registry, const std::string& call, std::string& error);
 
 // Turns an argument written as text (an integer, or a value name of the
 // handler's table) into the handler's int. `hasArg` false: no argument given.
