@@ -324,29 +324,29 @@ bool startStep(Step&& step) {
   return false;
 }
 
+// Runs the start's next step. A first visit's start is cut into tasks, so
+// that the page, still loading, stays responsive (its long tasks count as
+// blocking time). A return visit's runs in one go: it is short, and every
+// task boundary lets the browser's other queued work in ahead of the first
+// frame.
+void then(void (*step)(void*)) {
+  if (vk_js_start_in_one_go())
+    step(nullptr);
+  else
+    emscripten_async_call(step, nullptr, 0);
+}
+
 void announce(void*) {
   vk_js_ready(nlohmann::json(game->pictures(true)).dump().c_str(),
               nlohmann::json(game->pictures(false)).dump().c_str());
 }
 
 void buildSession(void*) {
-  if (!startStep([] { game->buildSession(); })) return;
-  if (vk_js_start_in_one_go())
-    announce(nullptr);
-  else
-    emscripten_async_call(announce, nullptr, 0);
+  if (startStep([] { game->buildSession(); })) then(announce);
 }
 
-// A first visit's start is cut into tasks, so that the page, still
-// loading, stays responsive (its long tasks count as blocking time). A
-// return visit's runs in one go: it is short, and every task boundary lets
-// the browser's other queued work in ahead of the first frame.
 int main() {
   game = new WebGame;
-  if (!startStep([] { game->buildAudio(); })) return 0;
-  if (vk_js_start_in_one_go())
-    buildSession(nullptr);
-  else
-    emscripten_async_call(buildSession, nullptr, 0);
+  if (startStep([] { game->buildAudio(); })) then(buildSession);
   return 0;
 }

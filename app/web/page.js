@@ -296,15 +296,6 @@ var Module = (function (module) {
       tx.onabort = tx.onerror = function () { reject(tx.error); };
     });
   }
-  function openRasters() {
-    return new Promise(function (resolve, reject) {
-      const r = indexedDB.open(RASTERS, 1);
-      r.onupgradeneeded = function () { r.result.createObjectStore('rasters'); };
-      r.onsuccess = function () { resolve(r.result); };
-      r.onerror = function () { reject(r.error); };
-      r.onblocked = function () { reject(new Error('blocked')); };
-    });
-  }
   // Read and decoded by a worker (kept-rasters.js), as the page starts.
   const keptRasters = new Promise(function (resolve, reject) {
     if (!window.Worker || !window.indexedDB || !window.createImageBitmap) {
@@ -355,7 +346,7 @@ var Module = (function (module) {
   function keepRasters(ids, made) {
     if (!window.indexedDB) return;
     whenIdle(function () {
-      openRasters().then(function (db) { keepIn(db, ids, made); }, function (e) {
+      Module.vk.openDb(RASTERS, 'rasters', 'blocked').then(function (db) { keepIn(db, ids, made); }, function (e) {
         console.warn('vornick: rasters not kept: ' + (e && e.message || e));
       });
     });

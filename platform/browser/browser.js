@@ -717,15 +717,18 @@ Module.vk = (function () {
     });
   }
 
-  function openDb(name) {
+  // Opens the site's database `name` (version 1), made with the one object
+  // store `store` the first time; `blocked` says why it fails while another
+  // tab upgrades it. The page opens its own databases with it too.
+  vk.openDb = function (name, store, blocked) {
     return new Promise(function (resolve, reject) {
       const r = indexedDB.open(name, 1);
-      r.onupgradeneeded = function () { r.result.createObjectStore('entries'); };
+      r.onupgradeneeded = function () { r.result.createObjectStore(store); };
       r.onsuccess = function () { resolve(r.result); };
       r.onerror = function () { reject(r.error); };
-      r.onblocked = function () { reject(new Error('the save is being upgraded by another tab')); };
+      r.onblocked = function () { reject(new Error(blocked)); };
     });
-  }
+  };
 
   function transaction(entries) {
     const tx = save.db.transaction('entries', 'readwrite', { durability: 'strict' });
@@ -765,7 +768,7 @@ Module.vk = (function () {
     }
     const name = 'vornick:' + scope;
     return (opened || Promise.resolve(null)).catch(function () { return null; }).then(function (db) {
-      return db || openDb(name);
+      return db || vk.openDb(name, 'entries', 'the save is being upgraded by another tab');
     }).then(function (db) {
       save.db = db;
       // Another tab upgrading the database: this one lets go.
