@@ -50,6 +50,22 @@ const font = fs.statSync(path.join(BUILD, 'fonts/vornick-jp.woff2')).size;
 row('font subset (WOFF2)', kb(font), '300 KB', font <= 300 * 1024);
 row('scene, art and sound recipes, gzipped', kb(gz('vornick.data')));
 
+// First visits on the phone with its CPU slowed 4x, each in a context of
+// its own (no cache, no service worker): the first frame after navigation.
+async function firstVisits(browser, url, n) {
+  const frames = [];
+  for (let i = 0; i < n; ++i) {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await page.goto(url);
+    frames.push(await firstFrameOf(cdp));
+    await context.close();
+  }
+  return frames;
+}
+
 // The phone with its CPU slowed 4x (what Lighthouse's mobile preset stands
 // for). A first visit (no cache, no service worker): the first frame after
 // navigation, then every main-thread task over 50 ms in the 10 s after it
@@ -82,7 +98,10 @@ async function slowPhone(browser, url) {
   const after = await tasks(first, first + 10000);
   const blocking = after.reduce((n, t) => n + Math.max(0, t.ms - 50), 0);
   const longest = (xs) => xs.reduce((m, t) => Math.max(m, t.ms), 0);
-  row('4x CPU, first visit: navigation to first frame', first.toFixed(0) + ' ms', '700 ms', first <= 700);
+  // Filled in at the end, with four more first visits: one is a poor
+  // sample of a figure this noisy.
+  const firstRow = rows.length;
+  row('4x CPU, first visit: navigation to first frame');
   row('4x CPU, first visit: longest task in the 10 s after the first frame', longest(after).toFixed(0) + ' ms (' +
       after.length + ' over 50 ms)', '50 ms', after.length === 0);
   row('4x CPU, first visit: blocking time in those 10 s', blocking.toFixed(0) + ' ms', '200 ms', blocking <= 200);
@@ -143,6 +162,11 @@ async function slowPhone(browser, url) {
   row('4x CPU, cached visit opened from another page: navigation to first frame (median of 5)', f.toFixed(0) + ' ms',
       '300 ms', f <= 300);
   await context.close();
+  const firsts = [first, ...await firstVisits(browser, url, 4)];
+  const fm = median(firsts);
+  rows[firstRow] = ['4x CPU, first visit: navigation to first frame (median of 5)',
+                    fm.toFixed(0) + ' ms (' + Math.min(...firsts).toFixed(0) + '-' + Math.max(...firsts).toFixed(0) + ')',
+                    '700 ms', fm <= 700 ? 'met' : 'NOT met'];
 }
 
 // Lighthouse 12.2.3's mobile preset (bench/package.json; `npm ci` in bench/)
@@ -170,6 +194,9 @@ async function lighthouse(url, method) {
   row(`Lighthouse (${method} throttling): performance`, perf + ' (FCP ' + a['first-contentful-paint'].displayValue +
       ', LCP ' + a['largest-contentful-paint'].displayValue + ', TBT ' + a['total-blocking-time'].displayValue +
       ', SI ' + a['speed-index'].displayValue + ')', '90', perf >= 90);
+  // Lighthouse's measure of this machine's speed at the time (its 4x stands
+  // for a mid-range phone on a fast desktop): the figures above move with it.
+  row(`Lighthouse (${method} throttling): this machine's benchmark index`, String(report.environment.benchmarkIndex));
   row(`Lighthouse (${method} throttling): accessibility / SEO / best practices`,
       access + ' / ' + score('seo') + ' / ' + score('best-practices'), '90 accessibility', access >= 90);
 }

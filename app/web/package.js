@@ -1,8 +1,9 @@
 // The game's data package: vornick.data holds the scene, the art and the
 // sound recipes, file after file, and this puts them into the module's
-// file system before main runs. The build puts the list of files (path,
-// start, end) in place of @FILES@ and this file first in vornick.js. The
-// package is asked for as this runs, while the module compiles.
+// file system before main runs. The build fills in the list of files
+// (path, start, end) and the package's size, and puts this file first in
+// vornick.js. The package is asked for as this runs, while the module
+// compiles.
 var Module = typeof Module !== 'undefined' ? Module : {};
 
 (function () {

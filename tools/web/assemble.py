@@ -65,6 +65,18 @@ def svg_with_font(svg, cache):
     return re.sub(r"(<svg\b[^>]*>)", lambda m: m.group(1) + style, svg, count=1)
 
 
+def compact_json(text):
+    """The JSON text without the whitespace between its tokens: the same
+    tokens in the same order (numbers as written, every key kept), about half
+    the bytes for the game to read before its first frame. Text that is not
+    JSON stays as it is, so that the game's own message names its line."""
+    try:
+        json.loads(text)
+    except ValueError:
+        return text
+    return re.sub(r'("(?:[^"\\]|\\.)*")|[ \t\n\r]+', lambda m: m.group(1) or "", text)
+
+
 def package_data(out, work):
     """The scene, art and sound recipes as one package (vornick.data, the
     files one after another, in sorted order, so that the same sources give
@@ -78,6 +90,8 @@ def package_data(out, work):
         shutil.copytree(ROOT / "Assets" / d, stage / "Assets" / d)
     for f in (stage / "Assets" / "Art").rglob("*.svg"):
         f.write_text(svg_with_font(f.read_text(encoding="utf-8"), work / "font-cache"), encoding="utf-8")
+    for f in (stage / "Assets").rglob("*.json"):
+        f.write_text(compact_json(f.read_text(encoding="utf-8")), encoding="utf-8")
     files = sorted(p.relative_to(stage).as_posix() for p in (stage / "Assets").rglob("*") if p.is_file())
     data = bytearray()
     index = []
