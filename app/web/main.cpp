@@ -32,8 +32,15 @@
 // clang-format off
 EM_JS(void, vk_js_fatal, (const char* what, const char* detail),
       { Module.vkPage.fatal(UTF8ToString(what), UTF8ToString(detail)); });
-EM_JS(void, vk_js_ready, (const char* firstJson, const char* allJson),
-      { Module.vkPage.ready(JSON.parse(UTF8ToString(firstJson)), JSON.parse(UTF8ToString(allJson))); });
+// The start's lists of pictures go to the page one path at a time, then
+// the page is told it may start.
+EM_JS(void, vk_js_list_picture, (int onScreen, const char* path),
+      { (Module.vkLists = Module.vkLists || [[], []])[onScreen ? 0 : 1].push(UTF8ToString(path)); });
+EM_JS(void, vk_js_ready, (), {
+  const lists = Module.vkLists || [[], []];
+  Module.vkLists = null;
+  Module.vkPage.ready(lists[0], lists[1]);
+});
 EM_JS(void, vk_js_notice, (const char* text), { Module.vkPage.notice(UTF8ToString(text)); });
 EM_JS(int, vk_js_wants_log, (), { return Module.vkPage.wantsLog() ? 1 : 0; });
 EM_JS(int, vk_js_start_in_one_go, (), { return Module.vkPage.returning ? 1 : 0; });
@@ -337,8 +344,9 @@ void then(void (*step)(void*)) {
 }
 
 void announce(void*) {
-  vk_js_ready(nlohmann::json(game->pictures(true)).dump().c_str(),
-              nlohmann::json(game->pictures(false)).dump().c_str());
+  for (const bool onScreen : {true, false})
+    for (const std::string& p : game->pictures(onScreen)) vk_js_list_picture(onScreen, p.c_str());
+  vk_js_ready();
 }
 
 void buildSession(void*) {
