@@ -583,9 +583,21 @@ var Module = (function (module) {
     }
     loadGame();
   } else {
-    // A page opened hidden paints nothing and gets no animation frame: a
-    // timer starts it then.
-    requestAnimationFrame(loadGame);
+    // Once the text has painted (its first contentful paint, reported after
+    // the frame is on screen), not in that frame's animation callback: on a
+    // fast connection the code would run and ask for the wasm and the
+    // package before the text is shown. A page opened hidden paints
+    // nothing: a timer starts it then.
+    const types = window.PerformanceObserver && PerformanceObserver.supportedEntryTypes;
+    if (types && types.indexOf('paint') >= 0) {
+      new PerformanceObserver(function (list, observer) {
+        if (!list.getEntriesByName('first-contentful-paint').length) return;
+        observer.disconnect();
+        loadGame();
+      }).observe({ type: 'paint', buffered: true });
+    } else {
+      requestAnimationFrame(loadGame);
+    }
     setTimeout(loadGame, 500);
   }
 
