@@ -52,14 +52,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       const parent = folder(path.slice(0, at));
       const name = path.slice(at + 1);
       const data = bytes.subarray(start, end);
-      if (typeof MEMFS !== 'undefined' && MEMFS.createNode) {
-        // A regular file readable and writable by all (0100666).
-        const node = MEMFS.createNode(parent, name, 33206, 0);
-        node.contents = data;
-        node.usedBytes = data.length;
-      } else {
-        FS.createDataFile(parent, name, data, true, true, true);
-      }
+      // A regular file readable and writable by all (0100666).
+      const node = MEMFS.createNode(parent, name, 33206, 0);
+      node.contents = data;
+      node.usedBytes = data.length;
     }
   }
 
