@@ -120,6 +120,19 @@ async function run(page, lines) {
 
 const visible = (page, name) => page.evaluate((n) => window.vornick.object(n).visible, name);
 
+// The data package of the build in `dir` with the first `from` in one of
+// its files (`file`, under Assets/) changed to `to`, as bytes.
+function changedPackage(dir, file, from, to) {
+  const meta = fs.readFileSync(path.join(dir, 'vornick.js'), 'utf8');
+  const body = Buffer.from(fs.readFileSync(path.join(dir, 'vornick.data')));
+  const m = new RegExp(`\\["/Assets/${file.replace(/\./g, '\\.')}",\\s*(\\d+),\\s*(\\d+)\\]`).exec(meta);
+  assert.ok(m, file + ' is in the package');
+  const at = body.subarray(Number(m[1]), Number(m[2])).indexOf(from);
+  assert.ok(at >= 0, `${from} is in ${file}`);
+  body.write(to, Number(m[1]) + at);
+  return body;
+}
+
 test('the whole game by taps on a phone, reloaded mid-game and continued where it was', async () => {
   const { context, page } = await openGame();
   const { lines, marks } = playthrough();
@@ -364,15 +377,7 @@ test('the first frame\'s rasters kept from the last visit are used, and made afr
 
     // A new build whose wall is lit green: its raster is made afresh, and
     // the one kept for the old wall is deleted.
-    const data = path.join(dir, 'vornick.data');
-    const meta = fs.readFileSync(path.join(dir, 'vornick.js'), 'utf8');
-    const m = /\["\/Assets\/Art\/title_back\.svg",\s*(\d+),\s*(\d+)\]/.exec(meta);
-    const bytes = fs.readFileSync(data);
-    const svg = bytes.subarray(Number(m[1]), Number(m[2]));
-    const at = svg.indexOf('#2a3040');
-    assert.ok(at >= 0, 'the wall\'s light is in the package');
-    svg.write('#20c040', at);
-    fs.writeFileSync(data, bytes);
+    fs.writeFileSync(path.join(dir, 'vornick.data'), changedPackage(dir, 'Art/title_back.svg', '#2a3040', '#20c040'));
     await page.reload();
     await started(page);
     assert.deepEqual(await page.evaluate(() => window.vornick.firstRasters()), { kept: first.made - 1, made: 1 });
@@ -514,18 +519,6 @@ test('a slow load shows its progress, then the game', async () => {
 });
 
 test('a broken scene or sound file is a clear message on the page', async () => {
-  const meta = fs.readFileSync(path.join(BUILD, 'vornick.js'), 'utf8');
-  const body = fs.readFileSync(path.join(BUILD, 'vornick.data'));
-  // A file of the package with `from` at its first place changed to `to`.
-  const broken = (file, from, to) => {
-    const m = new RegExp(`\\["/Assets/${file}",\\s*(\\d+),\\s*(\\d+)\\]`).exec(meta);
-    assert.ok(m, file + ' is in the package');
-    const at = body.subarray(Number(m[1]), Number(m[2])).indexOf(from);
-    assert.ok(at >= 0, `${from} is in ${file}`);
-    const out = Buffer.from(body);
-    out.write(to, Number(m[1]) + at);
-    return out;
-  };
   for (const [file, from, to, what] of [
     // Not JSON: the scene cannot be read.
     ['Scene/scene.json', '{', 'X', /ゲームのデータが壊れています/],
@@ -534,7 +527,7 @@ test('a broken scene or sound file is a clear message on the page', async () => 
     ['Audio/clips.json', '"square"', '"squarX"', /効果音のデータが壊れています/]]) {
     const context = await browser.newContext(PHONE);
     watch(context);
-    const data = broken(file, from, to);
+    const data = changedPackage(BUILD, file, from, to);
     await context.route('**/vornick.data', (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
     const page = await context.newPage();
     await page.goto(server.url);
